@@ -1,0 +1,23 @@
+// What a host gives the emulated PC: input, time and a place to show the screen.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+struct Machine;
+
+struct Host {
+  virtual ~Host() = default;
+  // The program found no key waiting (keyboard status) or asked the mouse for its state: bring
+  // in what has happened since (events, script steps) and show the screen if it changed.
+  virtual void poll(Machine& m) = 0;
+  // The program waits for a key and the buffer is empty: return once a key is in the buffer.
+  // A host that can never deliver one ends the program (the script host with exit status 3).
+  virtual void waitForKey(Machine& m) = 0;
+  // The input status register's vertical-retrace bit; each read is a moment of the program's time.
+  virtual bool verticalRetrace(Machine& m) = 0;
+  // The program is about to end with this exit status.
+  virtual void exiting(Machine& m, int status) { (void)m; (void)status; }
+};
+
+}  // namespace pc

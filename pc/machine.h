@@ -1,0 +1,28 @@
+// One emulated PC: every unit's state in one object, owned by the host that runs the program.
+#pragma once
+#include <cstdint>
+
+#include "pc/dos.h"
+#include "pc/ega.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/video_bios.h"
+
+namespace pc {
+
+struct Machine {
+  Ega ega;
+  VideoBios video;
+  Keyboard keyboard;
+  Mouse mouse;
+  Dos dos;
+  uint64_t retraces = 0;   // vertical retraces since power-on (60 a second)
+  Host* host = nullptr;
+  void (*quitHandler)() = nullptr;
+};
+
+// Power-on state: mode 3 set, DOS initialised from config.
+void initMachine(Machine& m, const DosConfig& config);
+
+}  // namespace pc

@@ -1,0 +1,16 @@
+// The mouse driver's state: position in virtual pixels, buttons, the cursor's hide count and
+// the left button's release counter.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+struct Mouse {
+  bool installed = true;   // a driver answers the reset
+  uint16_t x = 0, y = 0;   // virtual coordinates: text cell x 8
+  uint16_t buttons = 0;    // bit 0 left, bit 1 right
+  int hideCount = 1;       // the cursor shows when this is 0; reset sets it to 1
+  uint16_t leftReleases = 0;
+};
+
+}  // namespace pc

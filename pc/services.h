@@ -1,0 +1,128 @@
+// The PC services the programs call: the memory and ports of the display adapter, the BIOS
+// video, keyboard and mouse services, and DOS. Each function acts on the machine the host
+// attached (attachMachine); the units behind them (ega.h, keyboard.h, mouse.h, dos.h) take
+// their state explicitly and are tested on their own.
+//
+// Byte strings are code page 437, as on the PC. Names handed to DOS need no terminating NUL.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace pc {
+
+struct Machine;
+Machine& machine();                 // the machine the program runs on
+void attachMachine(Machine* m);     // set by the host before the program starts
+
+// ---- Memory and ports ---------------------------------------------------------------------
+// The graphics window A000:0000-FFFF. A read loads the four latches and returns the byte of the
+// plane that the read map selects; a write goes through the Graphics Controller's write logic.
+uint8_t readVideo(uint16_t offset);
+void writeVideo(uint16_t offset, uint8_t value);
+// Text screen memory: segment 0xB800 (colour) or 0xB000 (monochrome), two bytes a cell.
+std::span<uint8_t> textMemory(uint16_t segment);
+// Other real-mode memory: the BIOS data area at segment 0x0040 (0x0063: CRTC port word,
+// 0x0049: video mode, 0x004A: columns, 0x006C: timer ticks).
+uint8_t peekByte(uint16_t segment, uint16_t offset);
+uint16_t peekWord(uint16_t segment, uint16_t offset);
+// Ports: 0x3CE/0x3CF Graphics Controller, 0x3C4/0x3C5 sequencer, 0x3D4/0x3D5 CRT controller,
+// 0x3DA input status (bit 3: vertical retrace), 0x60 keyboard data (make code of the last key).
+// A 16-bit write puts the index in the low byte and the value in the high byte.
+void outb(uint16_t port, uint8_t value);
+void outw(uint16_t port, uint16_t value);
+uint8_t inb(uint16_t port);
+
+// ---- BIOS video, INT 10h ------------------------------------------------------------------
+namespace bios {
+void setVideoMode(uint8_t mode);                          // AH=00h: 0x03, 0x07, 0x0E, 0x10
+struct VideoModeInfo { uint8_t mode; uint8_t columns; uint8_t page; };
+VideoModeInfo getVideoMode();                             // AH=0Fh
+void selectActivePage(uint8_t page);                      // AH=05h
+void setCursorPosition(uint8_t page, uint8_t row, uint8_t column);   // AH=02h
+void setPaletteRegister(uint8_t index, uint8_t value);    // AX=1000h: BL index, BH value
+void readAllPalette(std::span<uint8_t, 17> registers);    // AX=1009h: 16 registers + overscan
+void setAllPalette(std::span<const uint8_t, 17> registers);          // AX=1002h
+void writeTeletype(uint8_t character);                    // AH=0Eh: CR, LF, BS, BEL handled
+
+// ---- BIOS keyboard, INT 16h -----------------------------------------------------------
+struct KeyWord { uint8_t character; uint8_t scan; };      // AL, AH
+KeyWord readKey();                 // AH=00h: waits for a key and takes it
+std::optional<KeyWord> peekKey();  // AH=01h: the next key, left in the buffer; nullopt if none
+uint8_t shiftFlags();              // AH=02h: bit 0 right Shift, 1 left Shift, 2 CTRL, 3 ALT
+}  // namespace bios
+
+// ---- Mouse driver, INT 33h ----------------------------------------------------------------
+namespace mouse {
+struct ResetResult { bool present; uint16_t buttons; };
+ResetResult reset();               // AX=0
+void showCursor();                 // AX=1 (shown when the hide count is back to zero)
+void hideCursor();                 // AX=2
+struct State { uint16_t buttons; uint16_t x; uint16_t y; };   // bit 0 left, bit 1 right
+State state();                     // AX=3; x, y in virtual pixels (text cell x 8)
+// AX=6 for the left button (0): releases since the last call, then the count is cleared.
+uint16_t releaseCount(uint16_t button);
+}  // namespace mouse
+
+// ---- DOS, INT 21h -------------------------------------------------------------------------
+namespace dos {
+// error is 0 on success (carry clear); value is AX (or DX:AX for seeks) on success.
+struct Result {
+  uint16_t error = 0;
+  uint32_t value = 0;
+  explicit operator bool() const { return error == 0; }
+};
+namespace error {
+constexpr uint16_t invalidFunction = 1, fileNotFound = 2, pathNotFound = 3, tooManyOpenFiles = 4,
+                   accessDenied = 5, invalidHandle = 6, invalidAccessMode = 12, invalidDrive = 15,
+                   noMoreFiles = 18, notReady = 21, writeFault = 29, readFault = 30;
+}
+namespace attr {
+constexpr uint8_t readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08,
+                  directory = 0x10, archive = 0x20;
+}
+Result openFile(std::string_view name, uint8_t accessMode);  // 3Dh: 0 read, 1 write, 2 both
+Result createFile(std::string_view name, uint8_t attributes = 0);   // 3Ch: creates or truncates
+Result readFile(uint16_t handle, std::span<uint8_t> buffer);        // 3Fh: value = bytes read
+Result writeFile(uint16_t handle, std::span<const uint8_t> data);   // 40h: value = bytes written
+Result closeFile(uint16_t handle);                                  // 3Eh
+Result seekFile(uint16_t handle, uint8_t origin, int32_t offset);   // 42h: value = new position
+Result deleteFile(std::string_view name);                           // 41h
+// 56h. Unlike the original service this one replaces an existing target in one step, keeping
+// nothing of it; save routines use it to put a completely written file in place.
+Result renameFile(std::string_view from, std::string_view to);
+Result getFileAttributes(std::string_view name);                    // 4300h: value = attributes
+
+// Find first (4Eh) and find next (4Fh) fill the disk transfer area.
+struct FindData {
+  uint8_t attributes = 0;
+  uint16_t time = 0, date = 0;  // DOS packed time and date
+  uint32_t size = 0;
+  char name[256] = {};          // NUL-terminated, code page 437, as the host spells it
+};
+FindData& diskTransferArea();
+Result findFirst(std::string_view pattern, uint8_t attributes);
+Result findNext();
+
+uint8_t getCurrentDrive();                       // 19h: 0 = A:
+uint8_t selectDrive(uint8_t drive);              // 0Eh: returns the number of drives
+// 47h: drive 0 = current, 1 = A:. Fills the path without drive and leading backslash, NUL-ended.
+Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path);
+Result changeDirectory(std::string_view path);   // 3Bh
+
+// 0Ah: buffer[0] = room including the CR, buffer[1] = characters typed, then the line and CR.
+void bufferedInput(std::span<uint8_t> buffer);
+void printString(std::string_view text);         // 09h: up to the first '$'
+void writeCharacter(uint8_t character);          // 02h
+[[noreturn]] void exitProgram(uint8_t code);     // 4Ch
+}  // namespace dos
+
+// "Runtime error NNN" on standard output, then the program ends with that exit status.
+[[noreturn]] void runtimeError(uint16_t number);
+
+// Called when the user closes the window: the program ends as its own quit path would.
+// Without a handler the program ends with exit code 0.
+void setQuitHandler(void (*handler)());
+
+}  // namespace pc
