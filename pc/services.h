@@ -92,6 +92,8 @@ Result deleteFile(std::string_view name);                           // 41h
 // 56h. Unlike the original service this one replaces an existing target in one step, keeping
 // nothing of it; save routines use it to put a completely written file in place.
 Result renameFile(std::string_view from, std::string_view to);
+// renameFile that first gives `from` the permission bits of the file it replaces, if any.
+Result renameReplacing(std::string_view from, std::string_view to);
 Result getFileAttributes(std::string_view name);                    // 4300h: value = attributes
 
 // Find first (4Eh) and find next (4Fh) fill the disk transfer area.

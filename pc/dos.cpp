@@ -1,0 +1,257 @@
+// DOS file handles on host descriptors: open, create, read, write, close, seek, delete, rename.
+#include "pc/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace pc {
+namespace {
+
+using dos::Result;
+namespace error = dos::error;
+
+constexpr size_t maxTransfer = 0xFFFF;   // CX is 16 bits
+
+bool ownerCanWrite(uint32_t mode) { return (mode & S_IWUSR) != 0; }
+
+uint16_t errorOfErrno(int e, uint16_t fallback) {
+  switch (e) {
+    case ENOENT: return error::fileNotFound;
+    case ENOTDIR: return error::pathNotFound;
+    case EMFILE:
+    case ENFILE: return error::tooManyOpenFiles;
+    case EXDEV: return error::notSameDevice;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY: return error::accessDenied;
+    default: return fallback;
+  }
+}
+
+bool isStandardDevice(uint16_t handle) { return handle < Dos::firstFileHandle; }
+
+DosFile* fileOf(Dos& d, uint16_t handle) {
+  if (handle >= d.files.size() || isStandardDevice(handle)) return nullptr;
+  DosFile& f = d.files[handle];
+  return f.fd >= 0 ? &f : nullptr;
+}
+
+int freeHandle(const Dos& d) {
+  for (size_t h = Dos::firstFileHandle; h < d.files.size(); ++h)
+    if (d.files[h].fd < 0) return static_cast<int>(h);
+  return -1;
+}
+
+// Opens a host file that must stay a regular file: no blocking on a pipe that took the
+// name meanwhile, no terminal becoming ours.
+int openRegular(const std::string& path, int flags, mode_t perms = 0) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, perms);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+Result takeHandle(Dos& d, int handle, int fd, uint8_t accessMode) {
+  d.files[handle] = DosFile{fd, accessMode};
+  return {0, static_cast<uint32_t>(handle)};
+}
+
+void syncPath(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+Result renameWith(Dos& d, std::string_view from, std::string_view to, bool copyPermissions) {
+  if (d.failNextRename != 0) {
+    const uint16_t e = d.failNextRename;
+    d.failNextRename = 0;
+    return {e};
+  }
+  HostPath src, dst;
+  if (Result r = resolvePath(d, from, src); !r) return r;
+  if (!hasNamePart(from) || src.atRoot) return {error::pathNotFound};
+  if (!src.exists) return {error::fileNotFound};
+  if (Result r = resolvePath(d, to, dst); !r) return r;
+  if (!hasNamePart(to) || dst.atRoot) return {error::pathNotFound};
+  if (src.drive != dst.drive) return {error::notSameDevice};
+  std::string target = dst.host;
+  if (dst.exists) {
+    if (dst.host == src.host) return {};
+    if (!src.isRegular || !dst.isRegular || !ownerCanWrite(dst.mode)) return {error::accessDenied};
+    if (copyPermissions) {
+      // A save replaces the file a link points to, as writing it in place would have.
+      if (char* real = ::realpath(dst.host.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
+      if (::chmod(src.host.c_str(), dst.mode & 07777) != 0)
+        return {errorOfErrno(errno, error::accessDenied)};
+    }
+  }
+  if (src.isRegular) syncPath(src.host, O_RDONLY);
+  if (::rename(src.host.c_str(), target.c_str()) != 0)
+    return {errorOfErrno(errno, error::accessDenied)};
+  syncPath(directoryOf(target), O_RDONLY | O_DIRECTORY);
+  return {};
+}
+
+}  // namespace
+
+void closeAllFiles(Dos& d) {
+  for (DosFile& f : d.files) {
+    if (f.fd >= 0) ::close(f.fd);
+    f = DosFile{};
+  }
+}
+
+Result dosOpen(Dos& d, std::string_view name, uint8_t accessMode) {
+  const uint8_t mode = accessMode & 0x07;   // the upper bits are sharing modes
+  if (mode > 2) return {error::invalidAccessMode};
+  const int handle = freeHandle(d);
+  if (handle < 0) return {error::tooManyOpenFiles};
+  HostPath p;
+  if (Result r = resolvePath(d, name, p); !r) return r;
+  if (!p.exists) return {error::fileNotFound};
+  if (!p.isRegular) return {error::accessDenied};   // directories, devices, pipes
+  if (mode != 0 && !ownerCanWrite(p.mode)) return {error::accessDenied};
+  const int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
+  const int fd = openRegular(p.host, flags);
+  if (fd < 0) return {errorOfErrno(errno, error::accessDenied)};
+  return takeHandle(d, handle, fd, mode);
+}
+
+Result dosCreate(Dos& d, std::string_view name, uint8_t attributes) {
+  const int handle = freeHandle(d);
+  if (handle < 0) return {error::tooManyOpenFiles};
+  HostPath p;
+  if (Result r = resolvePath(d, name, p); !r) return r;
+  if (!hasNamePart(name) || p.atRoot) return {error::accessDenied};
+  int fd;
+  if (p.exists) {
+    if (!p.isRegular || !ownerCanWrite(p.mode)) return {error::accessDenied};
+    fd = openRegular(p.host, O_RDWR | O_TRUNC);
+  } else {
+    const mode_t perms = (attributes & dos::attr::readOnly) ? 0444 : 0666;
+    fd = openRegular(p.host, O_RDWR | O_CREAT | O_EXCL, perms);
+  }
+  if (fd < 0) return {errorOfErrno(errno, error::accessDenied)};
+  return takeHandle(d, handle, fd, 2);
+}
+
+Result dosRead(Dos& d, uint16_t handle, std::span<uint8_t> buffer) {
+  if (isStandardDevice(handle)) return {0, 0};   // the standard devices read as NUL
+  DosFile* f = fileOf(d, handle);
+  if (f == nullptr) return {error::invalidHandle};
+  if (f->accessMode == 1) return {error::accessDenied};
+  const size_t want = std::min(buffer.size(), maxTransfer);
+  size_t done = 0;
+  while (done < want) {
+    const ssize_t n = ::read(f->fd, buffer.data() + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) break;
+      return {error::readFault};
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return {0, static_cast<uint32_t>(done)};
+}
+
+Result dosWrite(Dos& d, uint16_t handle, std::span<const uint8_t> data) {
+  size_t want = std::min(data.size(), maxTransfer);
+  if (isStandardDevice(handle)) return {0, static_cast<uint32_t>(want)};
+  DosFile* f = fileOf(d, handle);
+  if (f == nullptr) return {error::invalidHandle};
+  if (f->accessMode == 0) return {error::accessDenied};
+  // A zero-length write truncates on DOS; here it does nothing, so no file is cut by accident.
+  if (want == 0) return {0, 0};
+  if (d.shortNextWrite >= 0) {
+    want = std::min(want, static_cast<size_t>(d.shortNextWrite));
+    d.shortNextWrite = -1;
+  }
+  size_t done = 0;
+  while (done < want) {
+    const ssize_t n = ::write(f->fd, data.data() + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is a short count, as on DOS; the caller sees fewer bytes than it gave.
+      if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return {error::writeFault};
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {0, static_cast<uint32_t>(done)};
+}
+
+Result dosClose(Dos& d, uint16_t handle) {
+  if (isStandardDevice(handle)) return {};
+  DosFile* f = fileOf(d, handle);
+  if (f == nullptr) return {error::invalidHandle};
+  const int rc = ::close(f->fd);
+  const int e = errno;
+  *f = DosFile{};
+  if (d.failNextClose != 0) {
+    const uint16_t fault = d.failNextClose;
+    d.failNextClose = 0;
+    return {fault};
+  }
+  if (rc != 0 && e != EINTR) return {error::writeFault};
+  return {};
+}
+
+Result dosSeek(Dos& d, uint16_t handle, uint8_t origin, int32_t offset) {
+  if (isStandardDevice(handle)) return {0, 0};
+  DosFile* f = fileOf(d, handle);
+  if (f == nullptr) return {error::invalidHandle};
+  if (origin > 2) return {error::invalidFunction};
+  const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  const off_t pos = ::lseek(f->fd, offset, whence);
+  if (pos < 0) return {error::invalidFunction};
+  return {0, static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX))};
+}
+
+Result dosDelete(Dos& d, std::string_view name) {
+  HostPath p;
+  if (Result r = resolvePath(d, name, p); !r) return r;
+  if (!hasNamePart(name) || p.atRoot) return {error::pathNotFound};
+  if (!p.exists) return {error::fileNotFound};
+  if (!p.isRegular || !ownerCanWrite(p.mode)) return {error::accessDenied};
+  if (::unlink(p.host.c_str()) != 0) return {errorOfErrno(errno, error::accessDenied)};
+  return {};
+}
+
+Result dosRename(Dos& d, std::string_view from, std::string_view to) {
+  return renameWith(d, from, to, false);
+}
+
+Result dosRenameReplacing(Dos& d, std::string_view from, std::string_view to) {
+  return renameWith(d, from, to, true);
+}
+
+}  // namespace pc

@@ -1,0 +1,56 @@
+// The DOS services of services.h on the attached machine.
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace dos {
+
+namespace {
+Dos& state() { return machine().dos; }
+}  // namespace
+
+Result openFile(std::string_view name, uint8_t accessMode) {
+  return dosOpen(state(), name, accessMode);
+}
+Result createFile(std::string_view name, uint8_t attributes) {
+  return dosCreate(state(), name, attributes);
+}
+Result readFile(uint16_t handle, std::span<uint8_t> buffer) {
+  return dosRead(state(), handle, buffer);
+}
+Result writeFile(uint16_t handle, std::span<const uint8_t> data) {
+  return dosWrite(state(), handle, data);
+}
+Result closeFile(uint16_t handle) { return dosClose(state(), handle); }
+Result seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
+  return dosSeek(state(), handle, origin, offset);
+}
+Result deleteFile(std::string_view name) { return dosDelete(state(), name); }
+Result renameFile(std::string_view from, std::string_view to) {
+  return dosRename(state(), from, to);
+}
+Result renameReplacing(std::string_view from, std::string_view to) {
+  return dosRenameReplacing(state(), from, to);
+}
+Result getFileAttributes(std::string_view name) { return dosGetFileAttributes(state(), name); }
+
+FindData& diskTransferArea() { return state().dta; }
+Result findFirst(std::string_view pattern, uint8_t attributes) {
+  return dosFindFirst(state(), pattern, attributes);
+}
+Result findNext() { return dosFindNext(state()); }
+
+uint8_t getCurrentDrive() { return state().currentDrive; }
+uint8_t selectDrive(uint8_t drive) { return dosSelectDrive(state(), drive); }
+Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path) {
+  return dosGetCurrentDirectory(state(), drive, path);
+}
+Result changeDirectory(std::string_view path) { return dosChangeDirectory(state(), path); }
+
+void exitProgram(uint8_t code) { exitMachine(machine(), code); }
+
+}  // namespace dos
+
+void runtimeError(uint16_t number) { reportRuntimeError(machine(), number); }
+
+}  // namespace pc
