@@ -1,4 +1,8 @@
 // The document: up to 30000 bytes of HP48 character codes, LF (10) ending each line but the last.
+//
+// Lines and columns count from 0. Line n starts right after the n-th LF; a (column, line) pair
+// names the line's first byte plus the column, also past the line's end. There is no line
+// table: every query scans the bytes from the start of the text.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -6,10 +10,48 @@
 namespace buffer {
 
 constexpr int16_t textCapacity = 30000;
+constexpr uint8_t lineFeed = 10;
+constexpr uint8_t space = 32;
 
 struct TextBuffer {
-  std::array<uint8_t, textCapacity> bytes{};
+  std::array<uint8_t, textCapacity> bytes{};  // bytes past length are left-overs, never text
   int16_t length = 0;
 };
+
+// ---- Queries (the buffer is not changed) --------------------------------------------------
+// Line arguments name an existing line (0 to lastLineIndex); a larger one behaves as the end of
+// the text (start = length, length 0). Positions past the end of the text count as columns of
+// the last line: the bytes after length are never looked at.
+
+// Number of LF bytes in the text: the index of the last line (0 for an empty text).
+int16_t lastLineIndex(const TextBuffer& text);
+// Position of the first byte of line n: 0 for n = 0, else right after the n-th LF.
+int16_t lineStart(const TextBuffer& text, int16_t line);
+// Bytes from lineStart(n) up to the next LF or the end of the text.
+int16_t lineLengthOf(const TextBuffer& text, int16_t line);
+// lineStart(line) + column, with no check of the column against the line's length.
+int16_t offsetOf(const TextBuffer& text, int16_t column, int16_t line);
+// Number of LF bytes before position p: the line that holds p.
+int16_t lineOfOffset(const TextBuffer& text, int16_t p);
+// Bytes between the last LF before p and p (p itself when there is none): the column of p.
+int16_t columnOfOffset(const TextBuffer& text, int16_t p);
+// The line's length without trailing spaces; its first byte always counts, so an empty line
+// gives 0 and a line of spaces only gives 1.
+int16_t trimmedLength(const TextBuffer& text, int16_t line);
+// Spaces at the start of the line (the whole length for a line of spaces only).
+int16_t leadingBlanks(const TextBuffer& text, int16_t line);
+
+// ---- Raw changes --------------------------------------------------------------------------
+// Opens n bytes of spaces at position p (0 <= p <= length; p = length appends), moving the rest
+// of the text up. The text never passes textCapacity: a gap that would take length beyond it
+// is refused, as is a position outside 0..length or a negative count; a refused gap returns
+// false and changes nothing. Every caller that grows the text must test the result and then
+// drop its whole insertion (nothing half done), so the text stays whole. Returns true when the
+// gap is open (n = 0 is a successful no-op).
+[[nodiscard]] bool openGap(TextBuffer& text, int16_t p, int16_t n);
+// Removes the n bytes before p (n <= p). When p < length the rest of the text moves down;
+// when p >= length nothing moves and the last n bytes go. length never falls below 0.
+// A count outside 0..p is ignored (it would reach before the buffer).
+void closeGap(TextBuffer& text, int16_t p, int16_t n);
 
 }  // namespace buffer

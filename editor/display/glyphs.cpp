@@ -1,0 +1,195 @@
+// Character cells on the drawing page: glyphs, text lines straight from the text buffer, the
+// cursor cell and the block highlight. Each is an 8-pixel pattern per pixel row, placed at x
+// as a 16-bit mask over two bytes and written through set/reset with a logical function, so
+// one masked write reaches all four planes.
+#include <algorithm>
+#include <cstring>
+
+#include "editor/display/display.h"
+#include "pc/services.h"
+
+namespace display {
+
+uint8_t currentColour = inkColour;
+
+namespace {
+
+constexpr uint16_t graphicsController = 0x3CE;
+constexpr uint8_t replaceFunction = 0x00, orFunction = 0x10, xorFunction = 0x18;
+constexpr uint8_t cellPattern = 0xFC;       // six pixels
+constexpr uint8_t edgePattern = 0xF0;       // pixel columns 636-639
+constexpr uint16_t edgeX = 636;
+constexpr uint16_t lastDrawnX = 630;        // text columns 0-104
+
+const hp48::HpFont* attachedFont = nullptr;
+const buffer::TextBuffer* attachedText = nullptr;
+
+inline void setRegister(uint8_t index, uint8_t value) {
+  pc::outw(graphicsController, static_cast<uint16_t>(index | value << 8));
+}
+
+// Glyph rows 0 to h - 1 are drawn and text lines are h rows apart; the font holds 8 rows.
+inline uint16_t cellHeight() {
+  if (attachedFont == nullptr || attachedFont->height <= 0) return 0;
+  return static_cast<uint16_t>(std::min<int16_t>(attachedFont->height, 8));
+}
+
+// Write mode 0, the function and the set/reset colour on all four planes. Enable set/reset
+// stays 0x0F for the whole operation, so it is set once here rather than before every write,
+// and the index is left on the bit mask so that each write below loads only the data port.
+void beginPatternWrites(uint8_t function, uint8_t colour) {
+  setRegister(0x05, 0x00);
+  setRegister(0x03, function);
+  setRegister(0x00, colour);
+  setRegister(0x01, 0x0F);
+  pc::outb(graphicsController, 0x08);
+}
+
+// The read loads the latches with the byte; the pixels outside the mask are written back from
+// them. With an empty mask the write would store the byte unchanged, so it is skipped.
+inline void writeMasked(uint16_t address, uint8_t mask) {
+  if (mask == 0) return;
+  pc::readVideo(address);
+  pc::outb(graphicsController + 1, mask);
+  pc::writeVideo(address, 0);
+}
+
+inline void writePatternRow(uint16_t address, uint8_t pattern, unsigned shift) {
+  const unsigned mask = (static_cast<unsigned>(pattern) << 8) >> shift;
+  writeMasked(address, static_cast<uint8_t>(mask >> 8));
+  writeMasked(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(mask));
+}
+
+inline uint16_t cellAddress(uint16_t x, uint16_t y) {
+  return static_cast<uint16_t>(drawPageAddress() + y * bytesPerRow + x / 8);
+}
+
+// The same pattern on each of the h rows of the cell at (x, y); registers already set.
+void writeCell(uint16_t x, uint16_t y, uint8_t pattern, uint16_t rows) {
+  uint16_t address = cellAddress(x, y);
+  for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) {
+    writePatternRow(address, pattern, x % 8);
+  }
+}
+
+inline void writeGlyph(uint16_t address, const uint8_t* glyph, unsigned shift, uint16_t rows) {
+  for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) {
+    if (glyph[r] != 0) writePatternRow(address, glyph[r], shift);
+  }
+}
+
+}  // namespace
+
+void attachFont(const hp48::HpFont& font) { attachedFont = &font; }
+void attachText(const buffer::TextBuffer& text) { attachedText = &text; }
+
+void drawGlyph(uint8_t code, uint16_t x, uint16_t y) {
+  const uint16_t rows = cellHeight();
+  if (rows == 0) return;
+  beginPatternWrites(replaceFunction, currentColour);
+  writeGlyph(cellAddress(x, y), &attachedFont->glyphRows[8u * code], x % 8, rows);
+}
+
+void eraseCell(uint16_t x, uint16_t y) {
+  beginPatternWrites(replaceFunction, 0);
+  writeCell(x, y, cellPattern, cellHeight());
+}
+
+void cursorOn(uint16_t x, uint16_t y) {
+  beginPatternWrites(orFunction, cursorColour);
+  writeCell(x, y, cellPattern, cellHeight());
+}
+
+void cursorOff(uint16_t x, uint16_t y) {
+  // OR then XOR with colour 2 clears bit 1 and leaves the other bits as they were.
+  const uint16_t rows = cellHeight();
+  beginPatternWrites(orFunction, cursorColour);
+  writeCell(x, y, cellPattern, rows);
+  beginPatternWrites(xorFunction, cursorColour);
+  writeCell(x, y, cellPattern, rows);
+}
+
+// Every glyph of a text line is a replace with the same colour, so the order of the writes
+// does not change a pixel and overlapping ink simply adds up. The masks of a whole line are
+// therefore gathered first, per pixel row and byte, and each byte is then written once: the
+// same pixels as glyph after glyph, with less than half the window accesses.
+void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
+  const uint16_t rows = cellHeight();
+  if (rows == 0 || attachedText == nullptr) return;
+  const uint8_t* bytes = attachedText->bytes.data();
+  const int end = std::clamp<int>(attachedText->length, 0, buffer::textCapacity);
+  const uint16_t stride = static_cast<uint16_t>(rows * bytesPerRow);
+  const uint8_t* glyphs = attachedFont->glyphRows.data();
+  beginPatternWrites(replaceFunction, currentColour);
+
+  std::array<std::array<uint8_t, bytesPerRow>, 8> masks{};
+  const auto first = static_cast<int16_t>(std::min<uint16_t>(firstLine, 0x7FFF));
+  int pos = buffer::lineStart(*attachedText, first);
+  uint16_t lineAddress = static_cast<uint16_t>(drawPageAddress() + destination);
+  for (uint16_t line = 0; line < count; ++line, lineAddress += stride) {
+    bool textEnded = false;
+    unsigned usedBytes = 0;
+    for (unsigned x = 0;; x += cellWidth) {
+      if (pos >= end) {
+        textEnded = true;
+        break;
+      }
+      if (x >= lastDrawnX) {
+        // The rest of the line is consumed undrawn.
+        const size_t left = static_cast<size_t>(end - pos);
+        const void* lf = std::memchr(bytes + pos, buffer::lineFeed, left);
+        textEnded = lf == nullptr;
+        if (lf != nullptr) pos = static_cast<int>(static_cast<const uint8_t*>(lf) - bytes) + 1;
+        break;
+      }
+      const uint8_t code = bytes[pos++];
+      if (code == buffer::lineFeed) break;
+      const uint8_t* glyph = glyphs + 8u * code;
+      const unsigned byte = x / 8, shift = x % 8;
+      for (unsigned r = 0; r < rows; ++r) {
+        const unsigned mask = (static_cast<unsigned>(glyph[r]) << 8) >> shift;
+        masks[r][byte] |= static_cast<uint8_t>(mask >> 8);
+        masks[r][byte + 1] |= static_cast<uint8_t>(mask);
+      }
+      usedBytes = byte + 2;
+    }
+    uint16_t rowAddress = lineAddress;
+    for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
+      for (unsigned i = 0; i < usedBytes; ++i) {
+        writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
+        masks[r][i] = 0;
+      }
+    }
+    if (textEnded) return;
+  }
+}
+
+void highlightBlock(uint16_t startColumn, uint16_t startRow, uint16_t endColumn, uint16_t endRow) {
+  const uint16_t rows = cellHeight();
+  if (rows == 0 || endRow < startRow) return;
+  // Set the highlight bit over the whole width of the rows...
+  beginPatternWrites(orFunction, highlightColour);
+  pc::outb(graphicsController + 1, 0xFF);
+  const uint16_t first = static_cast<uint16_t>(drawPageAddress() + startRow * rows * bytesPerRow);
+  const uint16_t bytes = static_cast<uint16_t>((endRow - startRow + 1) * rows * bytesPerRow);
+  for (uint16_t i = 0; i < bytes; ++i) {
+    const uint16_t address = static_cast<uint16_t>(first + i);
+    pc::readVideo(address);
+    pc::writeVideo(address, 0);
+  }
+  // ...then take it off again before the start and from the end on.
+  beginPatternWrites(xorFunction, highlightColour);
+  const uint16_t startY = static_cast<uint16_t>(startRow * rows);
+  for (uint16_t c = startColumn; c > 0; --c) {
+    writeCell(static_cast<uint16_t>((c - 1) * cellWidth), startY, cellPattern, rows);
+  }
+  if (endColumn != highlightColumns) {
+    const uint16_t endY = static_cast<uint16_t>(endRow * rows);
+    writeCell(edgeX, endY, edgePattern, rows);
+    for (uint16_t c = endColumn; c < highlightColumns; ++c) {
+      writeCell(static_cast<uint16_t>(c * cellWidth), endY, cellPattern, rows);
+    }
+  }
+}
+
+}  // namespace display
