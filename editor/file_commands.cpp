@@ -1,8 +1,111 @@
-// Placeholder until the file menu is written.
+// F10: the file menu. Load, include, new, save as and save, with the file selector, the
+// current name and the result message.
 #include "editor/file_commands.h"
+
+#include <string_view>
+
+#include "editor/display/display.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/filesel/file_selector.h"
+#include "editor/screen.h"
+#include "hp48/text_file.h"
+#include "pc/services.h"
 
 namespace editor {
 
-void fileMenu() {}
+namespace {
+
+constexpr std::string_view menuLine = "L:LOAD   I:INCLUDE   N:NEW   S:SAVE AS   SHIFT+S:SAVE";
+constexpr std::string_view loadPrompt =
+    "CHARGEZ UN TEXTE HP \nTRANSFERE SOUS KERMIT\nEN MODE BINAIRE ...";
+// The text is written as its plain bytes, with no transfer header; the prompt says so.
+constexpr std::string_view saveAsPrompt =
+    "SAUVEGARDEZ LE TEXTE HP \nSOUS LE NOM DE VOTRE CHOIX\n(FICHIER SIMPLE) ...";
+constexpr std::string_view newTextName = "TXTHP";
+constexpr std::string_view savedPrefix = "SAUVEGARDE DE ";
+constexpr std::string_view savedSuffix = " REUSSIE...";
+constexpr std::string_view saveFailed = "SAUVEGARDE MANQUEE...";
+constexpr uint8_t lowerCaseBit = 0x20;
+
+enum class LoadKind { load, include };
+
+void loadOrInclude(LoadKind kind, int16_t savedLength) {
+  const pc::PString name = filesel::chooseFile(loadPrompt, {});
+  state.message.clear();
+  if (!name.empty()) {
+    if (kind == LoadKind::load) {
+      state.lastStatus = hp48::loadText(name.view(), text);
+      savedLength = 0;   // a failed load leaves an empty text
+    } else {
+      state.lastStatus = hp48::includeText(name.view(), text, text.length);
+    }
+    if (state.lastStatus == hp48::LoadStatus::success) {
+      if (kind == LoadKind::load) state.fileName = name;
+    } else {
+      text.length = savedLength;
+      if (kind == LoadKind::load) state.fileName = newTextName;
+    }
+    state.message = hp48::loadStatusMessage(state.lastStatus);
+  }
+  // Also after a cancelled selector: its text mode wiped the template page and the palette.
+  resetView();
+  redrawAll();
+  showMessage(state.message);
+}
+
+// After the selector, without moving the cursor or the view: the margin on the template page,
+// the palette and the text area.
+void rebuildScreen() {
+  display::selectDrawPage(display::templatePage);
+  display::drawVerticalLine(display::marginX, display::marginColour);
+  display::setEditorPalette(state.insertMode);
+  redrawAll();
+}
+
+void saveCommand() {
+  pc::PString name = state.fileName;
+  // The flags read after the key: the left Shift key held makes it a plain save.
+  if ((pc::bios::shiftFlags() & shiftLeft) == 0) {
+    name = filesel::chooseFile(saveAsPrompt, state.fileName);
+    rebuildScreen();
+  }
+  state.fileName = name;   // a cancelled save as leaves the text without a name
+  state.message.clear();
+  if (!name.empty()) {
+    if (hp48::saveText(name.view(), text)) {
+      state.message = savedPrefix;
+      state.message.append(name.view());
+      state.message.append(savedSuffix);
+    } else {
+      state.message = saveFailed;
+    }
+  }
+  showMessage(state.message);
+}
+
+void newText() {
+  text.length = 0;
+  state.fileName = newTextName;
+  resetView();
+  redrawAll();
+}
+
+}  // namespace
+
+void fileMenu() {
+  showMessage(menuLine);
+  const int16_t savedLength = text.length;
+  // Stored with bit 5 set, so upper and lower case are one letter and no key of the menu can
+  // pass for a cursor key in the tests that follow the dispatch.
+  key.keyCode = readWholeKey().character | lowerCaseBit;
+  switch (key.keyCode) {
+    case 'l': loadOrInclude(LoadKind::load, savedLength); break;
+    case 'i': loadOrInclude(LoadKind::include, savedLength); break;
+    case 's': saveCommand(); break;
+    case 'n': newText(); break;
+    default: break;   // the menu line stays until the next turn's status band
+  }
+}
 
 }  // namespace editor

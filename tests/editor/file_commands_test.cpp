@@ -1,0 +1,324 @@
+// The file menu on a temporary drive: keys from the script host run the key loop, the file
+// selector and the readers and writer for real; the text, the name, the files written and the
+// screen are checked.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "editor/display/display.h"
+#include "editor/filesel/file_selector.h"
+#include "editor_fixture.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "support/png_read.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace edtest;
+using editor::state;
+
+// The string object "AB" as the calculator's Kermit sends it; it loads as " AB".
+const std::string stringAB("HPHP48-M\x2C\x2A\x90\x00\x00" "AB", 15);
+
+class FileMenuTest : public EditorTest {
+ protected:
+  testsupport::TempDir temp;
+  fs::path dir{temp.path()};
+  std::array<uint8_t, 16> editorPalette{};   // as the view reset sets it, in insert mode
+
+  void SetUp() override {
+    EditorTest::SetUp();
+    editorPalette = tm.machine().ega.palette;
+    fs::create_directory(dir / "home");
+    // C: is the temporary directory, and the program starts at its root.
+    pc::DosConfig config;
+    config.driveRoots[2] = dir.string();
+    config.kestraHome = (dir / "home").string();
+    config.startDirectory = dir.string();
+    pc::initDos(tm.machine().dos, config);
+    filesel::resetFileSelector();
+    editor::createClipboard();
+    writeFile("plain.txt", "abc\ndef");
+    writeFile("str.hp", stringAB);
+  }
+  void TearDown() override {
+    editor::freeClipboard();
+    // Read-only files must not stop the directory's removal.
+    for (const auto& entry : fs::directory_iterator(dir))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+
+  void writeFile(const std::string& name, const std::string& bytes) const {
+    temp.write(name, bytes);
+  }
+  std::string readFile(const std::string& name) const { return temp.read(name); }
+  size_t filesInDir() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+
+  // Turns of the key loop until the script is used up; the key that ends a message is the next
+  // command. Every script ends on a key that waits for nothing.
+  void play(std::string_view script) {
+    std::string error;
+    ASSERT_TRUE(tm.host().load(script, error)) << error;
+    tm.host().setSnapshotDirectory(dir.string());
+    while (!(tm.host().finished() && pc::keyboardEmpty(tm.machine().keyboard))) {
+      editor::recomputeCursor();
+      editor::updateBlockOffsets();
+      editor::drawStatusBand();
+      editor::readKeyEvent();
+      editor::dispatchKey();
+    }
+    editor::recomputeCursor();
+  }
+  // The status line of the page on show.
+  std::string statusLine() const { return bandText(shownPage(), 184); }
+  // A snapshot taken while a message waits: the message line has ink and the status line is
+  // gone with the rest of the band.
+  void expectMessageWaiting(const std::string& snapshot) const {
+    const testsupport::Image image = testsupport::readPng(temp.file(snapshot));
+    ASSERT_EQ(image.width, 640);
+    int statusInk = 0, messageInk = 0;
+    for (int x = 0; x < 640; ++x) {
+      for (int y = 184; y < 192; ++y) statusInk += image.at(x, y) != 0;
+      for (int y = 192; y < 200; ++y) messageInk += image.at(x, y) != 0;
+    }
+    EXPECT_EQ(statusInk, 0);
+    EXPECT_GT(messageInk, 0);
+  }
+  static std::string spaced(std::string s) {
+    for (char& c : s) c = c == ' ' ? '_' : c;
+    return s;
+  }
+};
+
+// Each command with its capital letter, and S with the right Shift key, which opens the selector
+// as s does.
+TEST_F(FileMenuTest, UpperAndLowerCaseLettersAreTheSameCommand) {
+  struct Case {
+    std::string letter;
+    std::string rest;          // the keys after the letter
+    std::string textAfter;
+    std::string nameAfter;
+  };
+  const Case cases[] = {
+      {"<l>", "<Tab> \"plain.txt\" <Enter>", "abc\ndef", "plain.txt"},
+      {"<S-l>", "<Tab> \"plain.txt\" <Enter>", "abc\ndef", "plain.txt"},
+      {"<i>", "<Tab> \"plain.txt\" <Enter>", "xyabc\ndef", "OLD"},
+      {"<S-i>", "<Tab> \"plain.txt\" <Enter>", "xyabc\ndef", "OLD"},
+      {"<n>", "", "", "TXTHP"},
+      {"<S-n>", "", "", "TXTHP"},
+      {"<s>", "\"new.txt\" <Enter>", "xy", "new.txt"},
+      {"<RS-s>", "\"new.txt\" <Enter>", "xy", "new.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    startScreen(8);
+    setText("xy");
+    state.fileName.assign("OLD");
+    fs::remove(dir / "new.txt");
+    play("<F10> " + c.letter + " " + c.rest + " <F12>");
+    EXPECT_EQ(textNow(), c.textAfter);
+    EXPECT_EQ(state.fileName.view(), c.nameAfter);
+    EXPECT_EQ(fs::exists(dir / "new.txt"), c.nameAfter == "new.txt");
+  }
+  EXPECT_EQ(readFile("new.txt"), "xy");
+}
+
+TEST_F(FileMenuTest, ACursorKeyOrAnotherLetterClosesTheMenuAndDoesNothingElse) {
+  for (const char* k : {"<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<End>", "<PgDn>",
+                        "<Del>", "<Ins>", "<x>", "<Enter>", "<Esc>"}) {
+    SCOPED_TRACE(k);
+    startScreen(8);
+    setText("abc\ndef\nghi");
+    placeCursor(1, 1);
+    play(std::string("<F10> ") + k + " <F12>");
+    EXPECT_EQ(textNow(), "abc\ndef\nghi");
+    EXPECT_EQ(state.cursorColumn, 1);
+    EXPECT_EQ(state.cursorLine, 1);
+    EXPECT_TRUE(state.insertMode);
+    EXPECT_EQ(shownRow(1), "def");
+  }
+}
+
+TEST_F(FileMenuTest, ALoadReplacesTheTextAndShowsItFromTheStart) {
+  setText("old text\nsecond");
+  placeCursor(3, 1);
+  state.insertMode = false;
+  play("<F10> <l> <Tab> \"str.hp\" <Enter> <F12>");
+  EXPECT_EQ(textNow(), " AB");
+  EXPECT_EQ(state.fileName.view(), "str.hp");
+  EXPECT_EQ(state.cursorColumn, 0);
+  EXPECT_EQ(state.cursorLine, 0);
+  EXPECT_TRUE(state.insertMode);
+  EXPECT_EQ(shownRow(0), " AB");
+  EXPECT_EQ(shownRow(1), "");
+  EXPECT_EQ(spaced(statusLine()).substr(0, 17), "str.hp___3_octets");
+  // The selector's text mode wiped the screen: the margin and the palette are back.
+  EXPECT_EQ(pixel(shownPage(), display::marginX, 100) & display::marginColour,
+            display::marginColour);
+  EXPECT_EQ(tm.machine().ega.palette, editorPalette);
+}
+
+TEST_F(FileMenuTest, FailedLoadsEmptyTheTextAndNameItTxthp) {
+  struct Case {
+    const char* name;
+    std::string file;           // written as bad.hp unless empty
+    std::string typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing file", "", "missing.txt", "ERREUR DE TRAITEMENT FICHIER"},
+      {"transfer file without a string", "HPHP48-M", "bad.hp", "CE N'EST PAS UN FICHIER STRING"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startScreen(8);
+    if (!c.file.empty()) writeFile("bad.hp", c.file);
+    setText("some text");
+    state.fileName.assign("OLD");
+    play("<F10> <l> <Tab> \"" + c.typed + "\" <Enter> <snap failed> <F12>");
+    EXPECT_EQ(editor::text.length, 0);
+    EXPECT_EQ(state.fileName.view(), "TXTHP");
+    EXPECT_EQ(state.message.view(), c.message);
+    EXPECT_EQ(spaced(statusLine()).substr(0, 16), "TXTHP___0_octets");
+    expectMessageWaiting("failed.png");
+  }
+}
+
+TEST_F(FileMenuTest, AReadOnlyFileCannotBeLoadedEvenByRoot) {
+  fs::permissions(dir / "plain.txt", fs::perms::owner_read | fs::perms::group_read);
+  setText("kept?");
+  play("<F10> <l> <Tab> \"plain.txt\" <Enter> <F12>");
+  EXPECT_EQ(state.lastStatus, hp48::LoadStatus::fileError);
+  EXPECT_EQ(editor::text.length, 0);
+  EXPECT_EQ(state.fileName.view(), "TXTHP");
+  EXPECT_EQ(state.message.view(), "ERREUR DE TRAITEMENT FICHIER");
+}
+
+TEST_F(FileMenuTest, AnIncludeAddsTheLengthsAndKeepsTheName) {
+  setText("first\n");
+  state.fileName.assign("MAIN.TXT");
+  placeCursor(2, 1);
+  play("<F10> <i> <Tab> \"plain.txt\" <Enter> <F12>");
+  EXPECT_EQ(textNow(), "first\nabc\ndef");
+  EXPECT_EQ(state.fileName.view(), "MAIN.TXT");
+  EXPECT_EQ(state.cursorLine, 0);
+  EXPECT_EQ(state.cursorColumn, 0);
+  EXPECT_EQ(spaced(statusLine()).substr(0, 20), "MAIN.TXT___13_octets");
+  // A failed include keeps the text and the name and says why.
+  play("<F10> <i> <Tab> \"missing.txt\" <Enter> <F12>");
+  EXPECT_EQ(textNow(), "first\nabc\ndef");
+  EXPECT_EQ(state.fileName.view(), "MAIN.TXT");
+  EXPECT_EQ(state.message.view(), "ERREUR DE TRAITEMENT FICHIER");
+}
+
+TEST_F(FileMenuTest, AnIncludeThatWouldPassTheCapacityKeepsTheText) {
+  const std::string big(29995, 'b');
+  setText(big);
+  state.fileName.assign("BIG");
+  play("<F10> <i> <Tab> \"plain.txt\" <Enter> <F12>");
+  EXPECT_EQ(textNow(), big);
+  EXPECT_EQ(state.fileName.view(), "BIG");
+  EXPECT_EQ(state.message.view(), "TROP LONG (maxi 30000 octets)");
+}
+
+TEST_F(FileMenuTest, CancellingTheSelectorReadsNothingButResetsTheView) {
+  setText("abc\ndef");
+  state.fileName.assign("KEEP");
+  placeCursor(2, 1);
+  play("<F10> <l> <Esc> <F12>");
+  EXPECT_EQ(textNow(), "abc\ndef");
+  EXPECT_EQ(state.fileName.view(), "KEEP");
+  EXPECT_EQ(state.cursorLine, 0);
+  EXPECT_EQ(state.cursorColumn, 0);
+  EXPECT_TRUE(state.message.empty());
+  EXPECT_EQ(shownRow(1), "def");
+}
+
+TEST_F(FileMenuTest, ShiftSWithoutANameWritesNothingAndShowsNothing) {
+  const size_t before = filesInDir();
+  setText("unsaved");
+  play("<F10> <S-s> <F12>");
+  EXPECT_EQ(filesInDir(), before);
+  EXPECT_TRUE(state.fileName.empty());
+  EXPECT_TRUE(state.message.empty());
+}
+
+TEST_F(FileMenuTest, ShiftSAfterNewWritesTxthpInTheCurrentDirectory) {
+  setText("gone");
+  play("<F10> <n> \"hi\" <F10> <S-s> <snap saved> <F12>");
+  EXPECT_EQ(readFile("TXTHP"), "hi");
+  EXPECT_EQ(state.fileName.view(), "TXTHP");
+  EXPECT_EQ(state.message.view(), "SAUVEGARDE DE TXTHP REUSSIE...");
+  expectMessageWaiting("saved.png");
+}
+
+TEST_F(FileMenuTest, SaveAsCancelledWithEscLeavesTheTextWithoutAName) {
+  const size_t before = filesInDir();
+  setText("ab");
+  state.fileName.assign("OLD");
+  play("<F10> <s> <Esc> <F12>");
+  EXPECT_TRUE(state.fileName.empty());
+  EXPECT_EQ(filesInDir(), before);
+  EXPECT_EQ(textNow(), "ab");
+  EXPECT_EQ(spaced(statusLine()).substr(0, 11), "___2_octets");
+}
+
+TEST_F(FileMenuTest, SaveAsOffersTheNameAndKeepsTheViewAndThePalette) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line" + std::to_string(i) + "\n";
+  setText(lines);
+  state.fileName.assign("plain.txt");
+  placeCursor(2, 30, 20);
+  const auto palette = tm.machine().ega.palette;
+  // Enter at once takes the offered name.
+  play("<F10> <s> <Enter> <F12>");
+  EXPECT_EQ(readFile("plain.txt"), lines);
+  EXPECT_EQ(state.message.view(), "SAUVEGARDE DE plain.txt REUSSIE...");
+  EXPECT_EQ(state.topLine, 20);
+  EXPECT_EQ(state.cursorLine, 30);
+  EXPECT_EQ(state.cursorColumn, 2);
+  EXPECT_EQ(tm.machine().ega.palette, palette);
+  EXPECT_EQ(shownRow(0), "line20");
+  EXPECT_EQ(pixel(shownPage(), display::marginX, 100) & display::marginColour,
+            display::marginColour);
+}
+
+TEST_F(FileMenuTest, AFailedSaveSaysSoAndKeepsTheChosenName) {
+  writeFile("locked.txt", "old contents");
+  fs::permissions(dir / "locked.txt", fs::perms::owner_read);
+  setText("new contents");
+  play("<F10> <s> \"locked.txt\" <Enter> <F12>");
+  EXPECT_EQ(state.message.view(), "SAUVEGARDE MANQUEE...");
+  EXPECT_EQ(state.fileName.view(), "locked.txt");
+  EXPECT_EQ(readFile("locked.txt"), "old contents");
+}
+
+TEST_F(FileMenuTest, ASavedStringTextLoadsAgainUnchanged) {
+  play("<F10> <l> <Tab> \"str.hp\" <Enter> <F10> <s> \"back.txt\" <Enter> <F10> <n> "
+       "<F10> <l> <Tab> \"back.txt\" <Enter> <F12>");
+  EXPECT_EQ(readFile("back.txt"), " AB");
+  EXPECT_EQ(textNow(), " AB");   // no second space: it came back as a plain text
+  EXPECT_EQ(state.fileName.view(), "back.txt");
+}
+
+TEST_F(FileMenuTest, NewEmptiesTheTextButKeepsTheClipboardAndSearchText) {
+  setText("abcdef");
+  editor::block = {1, 0, 3, 0, 0, 0, false};
+  editor::copyBlock();
+  editor::search.searchString.assign("cd");
+  placeCursor(4, 0);
+  play("<F10> <n> <F5> <F12>");
+  EXPECT_EQ(textNow(), "bc");
+  EXPECT_EQ(state.fileName.view(), "TXTHP");
+  EXPECT_EQ(editor::search.searchString.view(), "cd");
+  EXPECT_TRUE(state.message.empty());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// A whole session of the real program under the script host: load a calculator string, mark,
+// copy, paste and cut, save under a new name, start a new text and load the saved one again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "hp48/hp_font.h"
+#include "support/png_read.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A string object as the calculator's Kermit sends it (the length field is not read back).
+std::string stringTransferFile(const std::string& characters) {
+  return std::string("HPHP48-M\x2C\x2A\x00\x00\x00", 13) + characters;
+}
+
+// A font file of height 8 with the tests' synthetic glyphs.
+std::string fontFile() {
+  std::string f = "HPHP48-M";
+  f += std::string("\x1E\x2B\xF0\x00\x01\x00\x08\x80\x00\x00", 10);
+  f[15] = static_cast<char>(8 << 4);
+  for (int c = 0; c < 256; ++c)
+    for (int r = 0; r < 8; ++r)
+      f.push_back(static_cast<char>(hp48::reverseBits(edtest::glyphRow(c, r))));
+  return f;
+}
+
+class FileSessionTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir temp;
+
+  void SetUp() override {
+    const std::string fontPath = "C:\\HP\\KESTRA\\T.FNT";
+    temp.write("home/TAVO.PAR",
+               std::string(1, static_cast<char>(fontPath.size())) + fontPath + "1234567");
+    temp.write("home/T.FNT", fontFile());
+    temp.write("work/README", "");
+  }
+
+  testsupport::ProgramRun run(std::string_view script) {
+    testsupport::ProgramOptions options;
+    options.environment = {{"TAVO_HOME", temp.file("home")},
+                           {"TAVO_DRIVE_C", temp.file("work")}};
+    options.workingDirectory = temp.file("work");
+    options.snapshotDirectory = temp.path();
+    return testsupport::runProgram(std::string(TAVO_BUILD_DIR) + "/tavo", script, options);
+  }
+};
+
+// Rows of pixels at the right edge that are not black: only a block highlight reaches there.
+int highlightedRightEdgeRows(const testsupport::Image& image, int firstY, int lastY) {
+  int rows = 0;
+  for (int y = firstY; y <= lastY; ++y) rows += image.at(639, y) != 0 ? 1 : 0;
+  return rows;
+}
+
+TEST_F(FileSessionTest, EditedTextIsSavedAndLoadsAgainTheSame) {
+  temp.write("work/LINES.STR", stringTransferFile("line zero\nline one\nline two\nline three"));
+  const testsupport::ProgramRun result = run(
+      "<F10> <l> <Tab> \"LINES.STR\" <Enter>"
+      // Lines 1 and 2 as the block, copied and pasted on a new line after the end.
+      " <Down> <F1> <Down> <Down> <F2> <snap marked> <F4> <S-PgDn> <Enter> <F5>"
+      // Line 1 cut.
+      " <S-PgUp> <Down> <F1> <Down> <F2> <F6>"
+      " <F10> <s> \"OUT.TXT\" <Enter> <snap saved>"
+      " <F10> <n> <F10> <l> <Tab> \"OUT.TXT\" <Enter> <snap reloaded>"
+      " <Esc> \"o\"");
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 0) << result.stderrText;
+  // The loaded string's leading space is saved with the text.
+  EXPECT_EQ(temp.read("work/OUT.TXT"), " line zero\nline two\nline three\nline one\nline two\n");
+
+  const testsupport::Image marked = testsupport::readPng(temp.file("marked.png"));
+  const testsupport::Image saved = testsupport::readPng(temp.file("saved.png"));
+  const testsupport::Image reloaded = testsupport::readPng(temp.file("reloaded.png"));
+  ASSERT_EQ(marked.width, 640);
+  ASSERT_EQ(saved.width, 640);
+  ASSERT_EQ(reloaded.width, 640);
+  const int h = 8;   // the font of the parameter file
+  // The block from (0, 1) to (0, 3) runs to the right edge on rows 1 and 2 only.
+  EXPECT_EQ(highlightedRightEdgeRows(marked, 0, h - 1), 0);
+  EXPECT_EQ(highlightedRightEdgeRows(marked, h, 3 * h - 1), 2 * h);
+  EXPECT_EQ(highlightedRightEdgeRows(marked, 3 * h, 183), 0);
+  // After the cut, and after the new load, no block is left.
+  EXPECT_EQ(highlightedRightEdgeRows(saved, 0, 183), 0);
+  EXPECT_EQ(highlightedRightEdgeRows(reloaded, 0, 183), 0);
+  // The reloaded text looks as the saved one did, below the rows where the cursors stand.
+  for (int y = 2 * h; y < 184; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(reloaded.at(x, y), saved.at(x, y)) << "pixel " << x << ", " << y;
+}
+
+}  // namespace
