@@ -5,6 +5,7 @@ namespace editor {
 buffer::TextBuffer text;
 EditorState state;
 KeyEvent key;
+KeyReader keyReader;
 BlockMarks block;
 Clipboard clipboard;
 SearchState search;

@@ -41,6 +41,13 @@ struct KeyEvent {
   uint8_t keyShift = 0;  // BIOS shift flags: bit 0 right Shift, 1 left Shift, 2 CTRL, 3 ALT
 };
 
+// The DOS-style key reader's memory: the extended code of an extended key whose 0 has been
+// handed out, returned by the next read without waiting.
+struct KeyReader {
+  bool pending = false;
+  uint8_t code = 0;
+};
+
 // The block's marks are (column, line) pairs; the offsets are recomputed every turn.
 struct BlockMarks {
   int16_t beginColumn = 0, beginLine = 0;
@@ -65,6 +72,7 @@ struct SearchState {
 extern buffer::TextBuffer text;
 extern EditorState state;
 extern KeyEvent key;
+extern KeyReader keyReader;
 extern BlockMarks block;
 extern Clipboard clipboard;
 extern SearchState search;

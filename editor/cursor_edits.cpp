@@ -1,0 +1,64 @@
+// The edits that put characters at the cursor. Each insertion is checked against the text's
+// 30000 bytes as a whole before anything moves, so a full text refuses it and stays intact.
+#include <algorithm>
+
+#include "editor/cursor_edits.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+
+namespace editor {
+
+namespace {
+
+// Spaces that padToCursor adds. lineLength is capped at lineWidth, so a capped line may in
+// truth reach the cursor already: a line of 110 characters takes no space at column 105.
+int padCount() {
+  if (state.lineLength >= state.cursorColumn) return 0;
+  if (state.lineLength >= state.lineWidth &&
+      buffer::lineLengthOf(text, state.cursorLine) >= state.cursorColumn) {
+    return 0;
+  }
+  return state.cursorColumn - state.lineLength;
+}
+
+bool hasRoom(int count) { return text.length + count <= buffer::textCapacity; }
+
+}  // namespace
+
+bool padToCursor() {
+  const int pad = padCount();
+  if (pad == 0) return true;
+  return buffer::openGap(text, buffer::offsetOf(text, state.lineLength, state.cursorLine),
+                         static_cast<int16_t>(pad));
+}
+
+bool putChar(uint8_t ch) {
+  if (state.cursorColumn > state.lineWidth) return false;
+  recomputeCursor();
+  const int pad = padCount();
+  // After padding the cursor stands on the line's end: its LF, or the end of the text.
+  const bool open = (state.insertMode && state.lineLength < state.lineWidth) || state.atEnd ||
+                    pad > 0 || text.bytes[static_cast<size_t>(state.cursorOffset)] == buffer::lineFeed;
+  if (!hasRoom(pad + (open ? 1 : 0))) return false;
+  if (!padToCursor()) return false;
+  if (open && !buffer::openGap(text, state.cursorOffset, 1)) return false;
+  text.bytes[static_cast<size_t>(state.cursorOffset)] = ch;
+  ++state.cursorColumn;
+  return true;
+}
+
+bool insertString(const pc::PString& s) {
+  const int n = s.length;
+  recomputeCursor();
+  if (state.lineWidth - n + 1 < state.cursorColumn || state.lineWidth - n < state.lineLength) {
+    return false;
+  }
+  if (!hasRoom(padCount() + n)) return false;
+  if (!padToCursor()) return false;
+  if (!buffer::openGap(text, state.cursorOffset, static_cast<int16_t>(n))) return false;
+  std::copy_n(s.chars.data(), n, text.bytes.begin() + state.cursorOffset);
+  state.cursorColumn = static_cast<int16_t>(state.cursorColumn + n);
+  return true;
+}
+
+}  // namespace editor

@@ -1,0 +1,245 @@
+// The key loop: reading whole keys, the three branches of the dispatch, and the edits that the
+// loop makes itself (Enter, Backspace, Tab, characters, Insert, Delete, Shift+Delete).
+#include <algorithm>
+
+#include "editor/blocks.h"
+#include "editor/cursor_edits.h"
+#include "editor/cursor_moves.h"
+#include "editor/display/display.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/file_commands.h"
+#include "editor/later_commands.h"
+#include "editor/screen.h"
+#include "pc/services.h"
+
+namespace editor {
+
+namespace {
+
+constexpr uint8_t keyboardDataPort = 0x60;
+constexpr uint8_t escScan = 0x01;
+
+// Extended codes of the cursor and editing keys.
+constexpr uint8_t codeUp = 0x48, codeDown = 0x50, codeLeft = 0x4B, codeRight = 0x4D,
+                  codeHome = 0x47, codeEnd = 0x4F, codePageUp = 0x49, codePageDown = 0x51,
+                  codeInsert = 0x52, codeDelete = 0x53;
+// Make codes of the function keys and of the CTRL search keys.
+constexpr uint8_t scanF1 = 0x3B, scanF2 = 0x3C, scanF3 = 0x3D, scanF4 = 0x3E, scanF5 = 0x3F,
+                  scanF6 = 0x40, scanF7 = 0x41, scanF8 = 0x42, scanF9 = 0x43, scanF10 = 0x44;
+constexpr uint8_t scanS = 0x1F, scanR = 0x13, scanN = 0x31, scanA = 0x10;
+
+constexpr uint8_t lf = buffer::lineFeed;
+
+void typeEnter() {
+  if (state.insertMode || state.atEnd) {
+    if (state.cursorColumn > state.lineLength) state.cursorColumn = state.lineLength;
+    const int16_t at = buffer::offsetOf(text, state.cursorColumn, state.cursorLine);
+    // A full text takes no line break at all: the cursor stays too.
+    if (!buffer::openGap(text, at, 1)) return;
+    text.bytes[at] = lf;
+    redrawAll();
+  }
+  state.cursorColumn = 0;
+  cursorDown(1);
+  moveCursorMark();
+}
+
+void typeBackspace() {
+  if (state.cursorColumn > 0) {
+    if (state.cursorColumn <= state.lineLength) buffer::closeGap(text, state.cursorOffset, 1);
+    --state.cursorColumn;
+    redrawRows(state.cursorRow, 1);
+  } else if (state.cursorLine > 0) {
+    const int16_t leftLine = buffer::lineStart(text, state.cursorLine);
+    cursorUp(1);
+    state.cursorColumn = buffer::lineLengthOf(text, state.cursorLine - 1);
+    buffer::closeGap(text, leftLine, 1);
+    redrawAll();
+  }
+}
+
+void typeTab() {
+  if (state.cursorColumn + 4 > state.lineWidth) return;
+  if (state.insertMode) {
+    // Padding and the four spaces go in together or not at all.
+    const int pad = std::max(0, state.cursorColumn - state.lineLength);
+    if (text.length + pad + 4 > buffer::textCapacity) return;
+    if (!padToCursor() || !buffer::openGap(text, state.cursorOffset, 4)) return;
+    state.cursorColumn = static_cast<int16_t>(state.cursorColumn + 4);
+    redrawRows(state.cursorRow, 1);
+  } else {
+    if (!padToCursor()) return;
+    state.cursorColumn = static_cast<int16_t>(state.cursorColumn + 4);
+  }
+  moveCursorMark();
+}
+
+void characterBranch() {
+  switch (key.keyChar) {
+    case 13: typeEnter(); break;
+    case 8: typeBackspace(); break;
+    case 9: typeTab(); break;
+    default:
+      if (key.keyChar >= 32) {
+        putChar(key.keyChar);
+        redrawRows(state.cursorRow, 1);
+      }
+      break;
+  }
+}
+
+void deleteLine() {
+  const int16_t last = buffer::lastLineIndex(text);
+  const bool wasLast = state.cursorLine == last;
+  // Cutting L + 1 bytes before column L + 1 takes the line with its LF; on the last line the
+  // position lies at or past the end, so the LF before the line goes instead (nothing before
+  // the only line: the text becomes empty).
+  const int16_t count = static_cast<int16_t>(state.lineLength + 1);
+  buffer::closeGap(text, buffer::offsetOf(text, count, state.cursorLine), count);
+  state.cursorColumn = 0;
+  if (wasLast) cursorUp(1);
+  redrawAll();
+}
+
+void deleteKey() {
+  if (state.atEnd) return;
+  if (shiftHeld()) {
+    deleteLine();
+  } else if (state.cursorColumn < state.lineLength) {
+    buffer::closeGap(text, static_cast<int16_t>(state.cursorOffset + 1), 1);
+    redrawRows(state.cursorRow, 1);
+  } else if (state.cursorLine != buffer::lastLineIndex(text) &&
+             state.cursorColumn + buffer::lineLengthOf(text, state.cursorLine + 1) <= 103) {
+    if (!padToCursor()) return;
+    buffer::closeGap(text, static_cast<int16_t>(state.cursorOffset + 1), 1);
+    redrawAll();
+  }
+}
+
+void functionKeys() {
+  switch (key.keyScan) {
+    case scanF1: shiftHeld() ? gotoBlockBegin() : markBlockBegin(); break;
+    case scanF2: shiftHeld() ? gotoBlockEnd() : markBlockEnd(); break;
+    case scanF3: stylesMenu(); break;
+    case scanF4: copyBlock(); break;
+    case scanF5: pasteClipboard(); break;
+    case scanF6: cutBlock(); break;
+    case scanF7: searchCommand(); break;
+    case scanF8: replaceCommand(); break;
+    case scanF9: charTableCommand(); break;
+    case scanF10: fileMenu(); break;
+    default: break;
+  }
+}
+
+// Read after the function keys: a command that read keys of its own has left its last one in
+// keyCode, and that key acts here too.
+void cursorKeys() {
+  const bool shift = shiftHeld();
+  switch (key.keyCode) {
+    case codeRight: cursorRight(shift ? 22 : 1); break;
+    case codeLeft: cursorLeft(shift ? 22 : 1); break;
+    case codeUp: cursorUp(shift ? 8 : 1); break;
+    case codeDown: cursorDown(shift ? 8 : 1); break;
+    case codeHome: shift ? screenTop() : lineHome(); break;
+    case codeEnd: shift ? screenBottom() : lineEnd(); break;
+    case codePageUp: shift ? textTop() : pageUp(); break;
+    case codePageDown: shift ? textEnd() : pageDown(); break;
+    case codeInsert:
+      state.insertMode = !state.insertMode;
+      display::setEditorPalette(state.insertMode);
+      return;
+    case codeDelete: deleteKey(); return;
+    default: return;
+  }
+  moveCursorMark();
+}
+
+void extendedBranch() {
+  key.keyCode = readKeyByte();
+  functionKeys();
+  cursorKeys();
+}
+
+void ctrlAltBranch() {
+  // The extended code of a CTRL or ALT function key is never used; drop it before any command
+  // reads keys of its own.
+  if (key.keyChar == 0) readKeyByte();
+  const uint8_t modifiers = key.keyShift & (ctrlFlag | altFlag);
+  const uint8_t scan = key.keyScan;
+  if (modifiers == ctrlFlag && (scan == scanS || scan == scanR || scan == scanN || scan == scanA)) {
+    searchKeyCommand(scan);
+    return;
+  }
+  if (const auto combo = lookupKeyCombo(scan, modifiers)) {
+    putChar(parameters.keyCombos[static_cast<size_t>(*combo)].character);
+    redrawRows(state.cursorRow, 1);
+  }
+}
+
+}  // namespace
+
+uint8_t readKeyByte() {
+  if (keyReader.pending) {
+    keyReader.pending = false;
+    return keyReader.code;
+  }
+  const pc::bios::KeyWord word = pc::bios::readKey();
+  if (word.character == 0) {
+    keyReader.pending = true;
+    keyReader.code = word.scan;
+  }
+  return word.character;
+}
+
+bool keyWaiting() { return keyReader.pending || pc::bios::peekKey().has_value(); }
+
+WholeKey readWholeKey() {
+  WholeKey k;
+  k.character = readKeyByte();
+  k.code = k.character == 0 ? readKeyByte() : k.character;
+  return k;
+}
+
+void readKeyEvent() {
+  key.keyChar = readKeyByte();
+  key.keyCode = key.keyChar;
+  key.keyScan = pc::inb(keyboardDataPort);
+  key.keyShift = pc::bios::shiftFlags();
+}
+
+void recomputeCursor() {
+  const int h = font.height;
+  // The cell of a column past the right edge (a long line's full length) is drawn at the
+  // last one that fits, and the arithmetic stays within 16 bits.
+  state.cursorX = static_cast<int16_t>(std::min(6 * static_cast<int>(state.cursorColumn), 630));
+  state.cursorY = static_cast<int16_t>(state.cursorRow * h);
+  state.cursorLine = static_cast<int16_t>(state.topLine + state.cursorRow);
+  state.cursorOffset = buffer::offsetOf(text, state.cursorColumn, state.cursorLine);
+  state.atEnd = state.cursorOffset >= text.length;
+  state.lineLength = std::min(buffer::lineLengthOf(text, state.cursorLine), state.lineWidth);
+}
+
+void dispatchKey() {
+  if (key.keyShift & (ctrlFlag | altFlag)) {
+    ctrlAltBranch();
+  } else if (key.keyChar != 0) {
+    characterBranch();
+  } else {
+    extendedBranch();
+  }
+}
+
+void runKeyLoop() {
+  for (;;) {
+    recomputeCursor();
+    updateBlockOffsets();
+    drawStatusBand();
+    readKeyEvent();
+    dispatchKey();
+    if (key.keyScan == escScan && confirmQuit()) return;
+  }
+}
+
+}  // namespace editor

@@ -1,0 +1,144 @@
+// Start-up, the view reset, the quit prompt and the shut-down.
+#include <cstdio>
+#include <string_view>
+
+#include "editor/blocks.h"
+#include "editor/cursor_moves.h"
+#include "editor/display/display.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/filesel/file_selector.h"
+#include "editor/screen.h"
+#include "hp48/hp_font.h"
+#include "hp48/parameters.h"
+#include "pc/services.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::string_view startFailure = "Demarrage impossible: TAVO.PAR absent ou invalide";
+constexpr uint8_t textMode = 3;
+
+// Where the run stands, for the window's close button: before the palette is saved only the
+// text mode and the clipboard need putting back.
+enum class Phase : uint8_t { starting, editing, ended };
+Phase phase = Phase::starting;
+
+void endStartUp() {
+  pc::bios::setVideoMode(textMode);
+  freeClipboard();
+  phase = Phase::ended;
+}
+
+// The console line of the start-up failure: BIOS teletype on the screen, and the host's
+// standard output so that it is still there after the window has gone.
+void writeConsoleLine(std::string_view line) {
+  for (char c : line) pc::bios::writeTeletype(static_cast<uint8_t>(c));
+  pc::bios::writeTeletype('\r');
+  pc::bios::writeTeletype('\n');
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+pc::PString fontPrompt(const pc::PString& fontPath) {
+  pc::PString prompt("Fonte par defaut\n(");
+  prompt.append(fontPath.view());
+  prompt.append(")\nintrouvable ou invalide...\n");
+  prompt.append("CHARGEZ UNE FONTE HP \n2048*HAUTEUR (6<=HAUTEUR<=8)\n"
+                "TRANSFEREE SOUS KERMIT EN MODE BINAIRE...");
+  return prompt;
+}
+
+// Closing the window ends the program as the confirmed quit would.
+void closeWindow() {
+  switch (phase) {
+    case Phase::starting: endStartUp(); break;
+    case Phase::editing: shutDownEditor(); break;
+    case Phase::ended: break;
+  }
+}
+
+}  // namespace
+
+int startEditor() {
+  phase = Phase::starting;
+  pc::setQuitHandler(closeWindow);
+  text.length = 0;
+  font = hp48::HpFont{};
+  display::attachFont(font);
+  display::attachText(text);
+  keyReader = KeyReader{};
+  filesel::resetFileSelector();
+
+  display::setGraphicsMode();
+  createClipboard();
+
+  if (!hp48::loadParameters(parameters)) {
+    writeConsoleLine(startFailure);
+    readWholeKey();
+    endStartUp();
+    return 0;
+  }
+
+  state.currentFontPath = parameters.defaultFontPath;
+  state.lastStatus = hp48::loadHpFont(state.currentFontPath.view(), font);
+  while (state.lastStatus != hp48::LoadStatus::success) {
+    // The prompt names the default font on every pass, whatever was tried since.
+    state.message = fontPrompt(state.currentFontPath);
+    const pc::PString name = filesel::chooseFile(state.message, pc::PString());
+    if (name.empty()) {
+      endStartUp();
+      return 0;
+    }
+    state.lastStatus = hp48::loadHpFont(name.view(), font);
+    if (state.lastStatus == hp48::LoadStatus::success) state.currentFontPath = name;
+  }
+
+  display::savePalette();
+  resetView();
+  moveCursorMark();
+  phase = Phase::editing;
+  runKeyLoop();
+  shutDownEditor();
+  return 0;
+}
+
+void resetView() {
+  state.drawPage = 0;
+  state.otherPage = 1;
+  state.visibleRows = static_cast<int16_t>(display::textAreaRows / font.height);
+  state.lineWidth = 104;
+  state.cursorColumn = state.cursorRow = state.topLine = 0;
+  state.markX = state.markY = 0;
+  display::selectDrawPage(display::templatePage);
+  display::drawVerticalLine(display::marginX, display::marginColour);
+  copyTextArea(display::templatePage, 0);
+  display::selectDrawPage(0);
+  block.beginColumn = block.beginLine = block.endColumn = block.endLine = 0;
+  state.insertMode = true;
+  search.searchFound = false;
+  block.blockValid = false;
+  display::setEditorPalette(state.insertMode);
+  display::showPage(0);
+}
+
+bool confirmQuit() {
+  showPrompt("QUIT (O/N) ?");
+  const WholeKey answer = readWholeKey();
+  if (answer.character == 'o' || answer.character == 'O') return true;
+  showMessage(helpLine);
+  return false;
+}
+
+void shutDownEditor() {
+  if (phase == Phase::ended) return;
+  phase = Phase::ended;
+  if (parameters.parametersChanged) hp48::saveParameters(parameters);
+  display::restorePalette();
+  pc::bios::setVideoMode(textMode);
+  freeClipboard();
+}
+
+}  // namespace editor
