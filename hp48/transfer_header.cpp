@@ -1,0 +1,39 @@
+#include "hp48/transfer_header.h"
+
+#include <algorithm>
+
+namespace hp48 {
+
+bool hasTransferSignature(std::span<const uint8_t> bytes) {
+  return bytes.size() >= transferSignature.size() &&
+         std::equal(transferSignature.begin(), transferSignature.end(), bytes.begin());
+}
+
+int findProlog(std::span<const uint8_t> bytes, int from, int last, uint8_t low, uint8_t high) {
+  const int end = std::min(last, static_cast<int>(bytes.size()) - 2);
+  for (int p = from; p <= end; ++p) {
+    if (bytes[p] == low && bytes[p + 1] == high) return p;
+  }
+  return -1;
+}
+
+uint32_t readNibbles(std::span<const uint8_t> bytes, int first, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    const int n = first + i;
+    const uint8_t byte = bytes[n / 2];
+    value = (value << 4) | ((n % 2 == 0) ? (byte & 0x0F) : (byte >> 4));
+  }
+  return value;
+}
+
+void writeNibbles(std::span<uint8_t> bytes, int first, int count, uint32_t value) {
+  for (int i = 0; i < count; ++i, value >>= 4) {
+    const int n = first + i;
+    uint8_t& byte = bytes[n / 2];
+    byte = (n % 2 == 0) ? static_cast<uint8_t>((byte & 0xF0) | (value & 0x0F))
+                        : static_cast<uint8_t>((byte & 0x0F) | ((value & 0x0F) << 4));
+  }
+}
+
+}  // namespace hp48

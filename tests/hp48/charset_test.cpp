@@ -1,0 +1,33 @@
+// The calculator's character table: every character finds its own code again, and a few codes
+// the demo texts and the generated fonts rely on.
+#include "hp48/charset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Charset, EachCharacterMapsBackToItsCode) {
+  for (int code = 31; code < 256; ++code) {
+    const hp48::HpCharacter& c = hp48::hpCharacter(static_cast<uint8_t>(code));
+    if (c.combining != 0) continue;
+    EXPECT_EQ(hp48::hpCodeOf(c.unicode), code) << "code " << code;
+  }
+}
+
+TEST(Charset, KnownCodes) {
+  const std::pair<int, char32_t> table[] = {{'A', U'A'}, {127, U'▒'}, {128, U'∠'}, {135, U'π'},
+                                            {141, U'→'}, {171, U'«'}, {187, U'»'}, {201, U'É'},
+                                            {233, U'é'}, {223, U'ß'}, {247, U'÷'}};
+  for (const auto& [code, unicode] : table) {
+    EXPECT_EQ(hp48::hpCharacter(static_cast<uint8_t>(code)).unicode, unicode) << code;
+  }
+  EXPECT_EQ(hp48::hpCharacter(129).unicode, U'x');
+  EXPECT_EQ(hp48::hpCharacter(129).combining, U'\u0305');
+  EXPECT_EQ(hp48::hpCharacter(135).translate, "\\pi");
+  EXPECT_EQ(hp48::hpCharacter(65).translate, "");
+  EXPECT_EQ(hp48::hpCodeOf(U'\n'), 10);
+  EXPECT_EQ(hp48::hpCodeOf(U'▪'), std::nullopt);  // the control codes' square
+  EXPECT_EQ(hp48::hpCodeOf(U'β'), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The save that never loses the previous file: a new file beside it, put in place only when
+// complete, and every fault leaving the directory as it was.
+#include "hp48/safe_save.h"
+
+#include <gtest/gtest.h>
+
+#include "hp48_fixture.h"
+
+namespace hp48test {
+namespace {
+
+namespace error = pc::dos::error;
+
+class SafeSaveTest : public DosTest {
+ protected:
+  uint16_t save(std::string_view name, const Bytes& a, const Bytes& b = {}) {
+    return hp48::saveFileSafely(name, {std::span<const uint8_t>(a), std::span<const uint8_t>(b)});
+  }
+};
+
+TEST_F(SafeSaveTest, WritesThePartsInOrder) {
+  ASSERT_EQ(save("D:\\NEW.TXT", bytesOf("abc"), bytesOf("def")), 0);
+  EXPECT_EQ(readHostFile(drive / "NEW.TXT"), bytesOf("abcdef"));
+  ASSERT_EQ(save("D:\\NEW.TXT", {}, bytesOf("x")), 0);  // replaced whole, not patched
+  EXPECT_EQ(readHostFile(drive / "NEW.TXT"), bytesOf("x"));
+  EXPECT_EQ(namesIn(drive), std::vector<std::string>{"NEW.TXT"});
+}
+
+TEST_F(SafeSaveTest, EachFaultKeepsTheOldFileAndLeavesNoTemporary) {
+  struct Case {
+    const char* what;
+    void (*inject)(pc::Dos&);
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {"short first write", [](pc::Dos& d) { d.shortNextWrite = 0; }, hp48::shortWriteError},
+      {"close fails", [](pc::Dos& d) { d.failNextClose = error::writeFault; }, error::writeFault},
+      {"replace fails", [](pc::Dos& d) { d.failNextRename = error::accessDenied; },
+       error::accessDenied},
+  };
+  writeHostFile(drive / "OLD.TXT", bytesOf("the previous text"), 0640);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.inject(dos());
+    EXPECT_EQ(save("D:\\OLD.TXT", bytesOf("new"), bytesOf("er")), c.result);
+    EXPECT_EQ(readHostFile(drive / "OLD.TXT"), bytesOf("the previous text"));
+    EXPECT_EQ(hostMode(drive / "OLD.TXT"), 0640u);
+    EXPECT_EQ(namesIn(drive), std::vector<std::string>{"OLD.TXT"});
+  }
+  ASSERT_EQ(save("D:\\OLD.TXT", bytesOf("new")), 0);
+  EXPECT_EQ(readHostFile(drive / "OLD.TXT"), bytesOf("new"));
+  EXPECT_EQ(hostMode(drive / "OLD.TXT"), 0640u) << "the replaced file keeps its permissions";
+}
+
+TEST_F(SafeSaveTest, RefusesWhatCreateCouldNotTruncate) {
+  writeHostFile(drive / "RO.TXT", bytesOf("locked"), 0444);
+  fs::create_directory(drive / "DIR");
+  EXPECT_EQ(save("D:\\RO.TXT", bytesOf("x")), error::accessDenied);
+  EXPECT_EQ(save("D:\\DIR", bytesOf("x")), error::accessDenied);
+  EXPECT_EQ(readHostFile(drive / "RO.TXT"), bytesOf("locked"));
+  EXPECT_EQ(save("D:\\NODIR\\A.TXT", bytesOf("x")), error::pathNotFound);
+  EXPECT_EQ(namesIn(drive), (std::vector<std::string>{"DIR", "RO.TXT"}));
+}
+
+// The temporary name is one nothing uses: a user's file of that name survives.
+TEST_F(SafeSaveTest, NeverTakesAnExistingFileAsTheTemporary) {
+  writeHostFile(drive / "~SAV0000.TMP", bytesOf("mine"));
+  writeHostFile(drive / "~SAV0001.TMP", bytesOf("mine too"));
+  ASSERT_EQ(save("D:\\OUT.TXT", bytesOf("out")), 0);
+  EXPECT_EQ(readHostFile(drive / "~SAV0000.TMP"), bytesOf("mine"));
+  EXPECT_EQ(readHostFile(drive / "~SAV0001.TMP"), bytesOf("mine too"));
+  EXPECT_EQ(readHostFile(drive / "OUT.TXT"), bytesOf("out"));
+  EXPECT_EQ(namesIn(drive).size(), 3u);
+}
+
+TEST_F(SafeSaveTest, SavesRelativeToTheCurrentDirectory) {
+  fs::create_directory(drive / "SUB");
+  ASSERT_TRUE(pc::dos::changeDirectory("SUB"));
+  ASSERT_EQ(save("A.TXT", bytesOf("1")), 0);
+  ASSERT_EQ(save("..\\B.TXT", bytesOf("2")), 0);
+  EXPECT_EQ(readHostFile(drive / "SUB" / "A.TXT"), bytesOf("1"));
+  EXPECT_EQ(readHostFile(drive / "B.TXT"), bytesOf("2"));
+  EXPECT_EQ(namesIn(drive / "SUB"), std::vector<std::string>{"A.TXT"});
+}
+
+}  // namespace
+}  // namespace hp48test
