@@ -1,0 +1,169 @@
+// chooseFile: the selector's entry, main loop and return, and the moves between drives and
+// directories.
+#include "editor/filesel/file_selector.h"
+
+#include <algorithm>
+
+#include "editor/filesel/selector.h"
+#include "pc/services.h"
+
+namespace filesel {
+
+SelectorCall call;
+SelectorKept kept;
+
+namespace {
+
+// The hardware cursor stays below the last row: the bar is the selector's only cursor.
+void drawScreen() {
+  pc::bios::setCursorPosition(0, layout::screenRows, 0);
+  drawFrame();
+  drawNameField();
+}
+
+void listDirectory() {
+  readSelectorDirectory();
+  drawPathLine();
+  collectLists();
+  drawList(call.directories);
+  drawList(call.files);
+  drawListNote();
+  call.row = 0;
+  call.column = 0;
+  drawBar();
+}
+
+SelectorFocus nextFocus(SelectorFocus focus) {
+  switch (focus) {
+    case SelectorFocus::DirectoryList: return SelectorFocus::FileList;
+    case SelectorFocus::FileList: return SelectorFocus::NameField;
+    case SelectorFocus::NameField: return SelectorFocus::DriveList;
+    case SelectorFocus::DriveList: return SelectorFocus::DirectoryList;
+  }
+  return SelectorFocus::FileList;
+}
+
+void moveFocusOn() {
+  call.focus = nextFocus(call.focus);
+  call.row = 0;
+  call.column = 0;
+  if (call.focus == SelectorFocus::NameField) call.selectionWidth = kept.selectedName.length;
+  if (call.focus == SelectorFocus::DriveList) call.column = driveColumnOfCurrentDrive();
+  drawBar();
+}
+
+SelectorStep handleKey(uint8_t character, uint8_t scan) {
+  if (character == key::tab) {
+    moveFocusOn();
+    return SelectorStep::Continue;
+  }
+  if (character == key::escape) {
+    kept.selectedName.clear();
+    return SelectorStep::Finish;
+  }
+  const bool enter = character == key::enter;
+  switch (call.focus) {
+    case SelectorFocus::DirectoryList:
+    case SelectorFocus::FileList:
+      return enter ? enterList() : handleListKey(character, scan);
+    case SelectorFocus::NameField:
+      return enter ? interpretName() : handleNameKey(character, scan);
+    case SelectorFocus::DriveList:
+      return enter ? enterDriveList() : handleDriveKey(character, scan);
+  }
+  return SelectorStep::Continue;
+}
+
+// One turn of the busy loop: a mouse button held down, else a key if one is waiting.
+SelectorStep pollOnce() {
+  if (call.mousePresent) {
+    const pc::mouse::State mouse = pc::mouse::state();
+    if ((mouse.buttons & 0x03) != 0) return handleMouse(mouse);
+  }
+  if (!pc::bios::peekKey()) return SelectorStep::Continue;
+  const pc::bios::KeyWord k = pc::bios::readKey();
+  return handleKey(k.character, k.scan);
+}
+
+}  // namespace
+
+SelectorStep enterDriveList() {
+  const char drive[] = {static_cast<char>('A' + call.column / layout::driveStep), ':'};
+  changePlace(std::string_view(drive, sizeof drive));
+  return SelectorStep::RedrawScreen;
+}
+
+int driveColumnOfCurrentDrive() {
+  // E: and later have no place of their own: the bar stands after "D:".
+  const int drive = pc::dos::getCurrentDrive();
+  return std::min(drive * layout::driveStep, layout::lastDriveColumn);
+}
+
+SelectorStep handleDriveKey(uint8_t character, uint8_t scan) {
+  if (key::isCursorKey(character, scan, key::scanRight)) {
+    if (call.column < layout::lastDriveColumn - layout::driveStep) call.column += layout::driveStep;
+  } else if (key::isCursorKey(character, scan, key::scanLeft)) {
+    if (call.column > 0) call.column -= layout::driveStep;
+  } else {
+    return SelectorStep::Continue;
+  }
+  drawBar();
+  return SelectorStep::Continue;
+}
+
+void changePlace(std::string_view path) {
+  const bool hasDrive = path.size() >= 2 && path[1] == ':';
+  hideMouse();
+  if (hasDrive) {
+    pc::bios::setCursorPosition(0, 0, 0);
+    clearScreen();
+    const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 32) : path[0];
+    if (letter >= 'A' && letter <= 'Z') pc::dos::selectDrive(static_cast<uint8_t>(letter - 'A'));
+  }
+  // A bare "D:" only selects the drive; a directory that does not exist changes nothing.
+  if (!hasDrive || path.size() > 2) pc::dos::changeDirectory(path);
+  readSelectorDirectory();
+  call.focus = SelectorFocus::FileList;
+  clearScreen();
+  showMouse();
+}
+
+pc::PString chooseFile(const pc::PString& prompt, const pc::PString& initialName) {
+  const pc::bios::VideoModeInfo saved = pc::bios::getVideoMode();
+  pc::bios::setVideoMode(0x03);
+  call = SelectorCall{};
+  call.prompt = prompt.view();
+  call.directories.boxLeft = layout::directoryBoxLeft;
+  call.files.boxLeft = layout::fileBoxLeft;
+  clearScreen();
+  call.mousePresent = pc::mouse::reset().present;   // the driver's cursor starts hidden
+
+  call.focus = SelectorFocus::FileList;
+  if (!initialName.empty()) {
+    setSelectedName(initialName.view());
+    call.selectionWidth = kept.selectedName.length;
+    call.focus = SelectorFocus::NameField;
+  }
+
+  drawScreen();
+  if (call.mousePresent) pc::mouse::showCursor();
+  SelectorStep step = SelectorStep::ListAgain;
+  while (step != SelectorStep::Finish) {
+    if (step == SelectorStep::RedrawScreen) {
+      drawScreen();
+      step = SelectorStep::ListAgain;
+    }
+    if (step == SelectorStep::ListAgain) listDirectory();
+    step = pollOnce();
+  }
+
+  hideMouse();
+  pc::bios::setVideoMode(saved.mode);
+  return kept.selectedName;
+}
+
+const pc::PString& selectorDirectory() { return kept.selectorDirectory; }
+
+void resetFileSelector() { kept = SelectorKept{}; }
+
+}  // namespace filesel

@@ -1,0 +1,143 @@
+// Inside the file selector: the screen's layout, the state of the running call, the state kept
+// between calls, and the operations the parts of chooseFile share.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pc/pstring.h"
+#include "pc/services.h"
+
+namespace filesel {
+
+// ---- Layout (text cells of the 80 x 25 screen) ----------------------------------------------
+namespace layout {
+constexpr int screenColumns = 80, screenRows = 25;
+constexpr uint8_t plainAttribute = 0x0F;   // bright white on black
+constexpr uint8_t barAttribute = 0x4E;     // yellow on red
+constexpr int driveRow = 0, driveColumn = 7, driveSlots = 4, driveStep = 5;
+constexpr int lastDriveColumn = 20;        // bar column after "D:" (reachable by the mouse)
+constexpr int pathRow = 2, pathColumn = 8, pathCells = 64;
+constexpr int nameBoxTop = 4, nameBoxBottom = 6, nameBoxLeft = 7, nameBoxRight = 73;
+constexpr int nameRow = 5, nameColumn = 8, nameCells = 64;
+constexpr int arrowUpRow = 7, arrowDownRow = 23;
+constexpr int directoryBoxLeft = 7, fileBoxLeft = 30;
+constexpr int listBoxTop = 8, listBoxBottom = 22, listFirstRow = 9, listRows = 13;
+constexpr int nameCellsPerRow = 13;        // cells a list row gives one name
+constexpr int barCellsPerRow = 14;
+constexpr int promptRow = 10, promptColumn = 50, promptWidth = 30;
+constexpr int noteRow = 24, noteColumn = 7;
+}  // namespace layout
+
+// Room of the name field; the field's 64 cells hold these characters and the cursor after them.
+constexpr size_t nameRoom = 63;
+
+// ---- State ----------------------------------------------------------------------------------
+enum class SelectorFocus : uint8_t { DirectoryList = 1, FileList = 2, NameField = 3, DriveList = 4 };
+
+// One name of a list. Names that do not fit the name field are left out of the lists.
+struct ListName {
+  uint8_t length = 0;
+  std::array<char, nameRoom> text{};
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+struct SelectorList {
+  std::vector<ListName> names;   // in the order the directory search returned them
+  size_t first = 1;              // 1-based index of the name in the top row
+  int boxLeft = 0;               // left edge of the list's box
+  int nameColumn() const { return boxLeft + 2; }
+  int barColumn() const { return boxLeft + 1; }
+  size_t count() const { return names.size(); }
+};
+
+struct HighlightBar {
+  bool drawn = false;
+  int row = 0, column = 0, width = 0;
+};
+
+// What a handled key or mouse action asks of the main loop next.
+enum class SelectorStep : uint8_t {
+  Continue,      // read the next key or mouse action
+  RedrawScreen,  // draw the whole screen, then list the directory
+  ListAgain,     // read the directory and list it again
+  Finish,        // return selectedName
+};
+
+struct SelectorCall {
+  std::string_view prompt; // the caller's, alive for the whole call
+  SelectorFocus focus = SelectorFocus::FileList;
+  int row = 0;             // highlighted row of the focused list, 0 to 12
+  int column = 0;          // name field: cursor position; drive list: 5 x the drive's index
+  int selectionWidth = 1;  // name field: 1 with a cursor, the name's length when all selected
+  HighlightBar bar;
+  bool mousePresent = false;
+  SelectorList directories;
+  SelectorList files;
+  size_t namesLeftOut = 0; // entries whose names are longer than the name field
+};
+
+struct SelectorKept {
+  pc::PString fileMask{"*.*"};
+  pc::PString selectorDirectory;
+  pc::PString selectedName;   // at most nameRoom characters
+};
+
+extern SelectorCall call;
+extern SelectorKept kept;
+
+// ---- Screen (selector_screen.cpp) -------------------------------------------------------------
+void clearScreen();
+void drawFrame();           // boxes, drive list, arrows and the prompt
+void drawPathLine();
+void drawNameField();
+void drawNameCell(int position);   // one character of the name field
+void drawList(const SelectorList& list);
+void drawListNote();
+// Moves the bar to where the focus wants it; on the file list also puts the highlighted name
+// into the name field.
+void drawBar();
+void forgetBar();           // the screen was cleared: no bar on it any more
+void hideMouse();
+void showMouse();
+
+// ---- Lists (selector_lists.cpp) ---------------------------------------------------------------
+void readSelectorDirectory();
+void collectLists();
+SelectorList& focusedList();
+// The 1-based index of the highlighted name, 0 when the row shows none.
+size_t highlightedIndex(const SelectorList& list, int row);
+void scrollFocusedList(bool down);   // Up or Down in the focused list, then the bar
+SelectorStep handleListKey(uint8_t character, uint8_t scan);
+SelectorStep enterList();
+
+// ---- Name field (name_field.cpp) ----------------------------------------------------------------
+void setSelectedName(std::string_view name);
+SelectorStep handleNameKey(uint8_t character, uint8_t scan);
+SelectorStep interpretName();
+
+// ---- Drives and directories (choose_file.cpp) ---------------------------------------------------
+SelectorStep handleDriveKey(uint8_t character, uint8_t scan);
+SelectorStep enterDriveList();   // Enter in the drive list: to the drive under the bar
+int driveColumnOfCurrentDrive();
+// Changes drive (when the path starts with one) and directory, then reads selectorDirectory.
+void changePlace(std::string_view path);
+
+// ---- Mouse (selector_mouse.cpp) -----------------------------------------------------------------
+SelectorStep handleMouse(const pc::mouse::State& mouse);   // a button is down
+void waitRetraces(int count);
+
+// ---- Keys ---------------------------------------------------------------------------------------
+namespace key {
+constexpr uint8_t backspace = 8, tab = 9, enter = 13, escape = 27;
+constexpr uint8_t scanUp = 0x48, scanDown = 0x50, scanLeft = 0x4B, scanRight = 0x4D;
+inline bool isPrintable(uint8_t character) { return character >= 32; }
+// Cursor keys come as character 0 and their scan code.
+inline bool isCursorKey(uint8_t character, uint8_t scan, uint8_t code) {
+  return character == 0 && scan == code;
+}
+}  // namespace key
+
+}  // namespace filesel

@@ -1,0 +1,133 @@
+// The directory and file lists: reading them from DOS, moving the bar, Enter on a name.
+#include <cstring>
+
+#include "editor/filesel/selector.h"
+#include "pc/services.h"
+
+namespace filesel {
+
+namespace {
+
+// Every entry the search finds, directories or the rest, in the order DOS gives them.
+void collect(std::string_view pattern, bool directories, SelectorList& list) {
+  list.names.clear();
+  list.first = 1;
+  pc::dos::Result found = pc::dos::findFirst(pattern, pc::dos::attr::directory);
+  while (found) {
+    const pc::dos::FindData& entry = pc::dos::diskTransferArea();
+    const bool isDirectory = (entry.attributes & pc::dos::attr::directory) != 0;
+    if (isDirectory == directories) {
+      const size_t length = strnlen(entry.name, sizeof entry.name);
+      if (length > nameRoom) {
+        ++call.namesLeftOut;
+      } else if (length > 0) {
+        ListName& name = list.names.emplace_back();
+        name.length = static_cast<uint8_t>(length);
+        std::memcpy(name.text.data(), entry.name, length);
+      }
+    }
+    found = pc::dos::findNext();
+  }
+}
+
+void moveUp(SelectorList& list) {
+  if (call.row > 0) {
+    --call.row;
+  } else if (list.first > 1) {
+    --list.first;
+    drawList(list);
+  }
+}
+
+void moveDown(SelectorList& list) {
+  const size_t index = list.first + static_cast<size_t>(call.row);
+  if (index >= list.count()) return;   // on the last name, or the list is empty
+  if (call.row == layout::listRows - 1) {
+    ++list.first;
+    drawList(list);
+  } else {
+    ++call.row;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "X:\path" of the current drive, or false when DOS cannot name a directory that deep (then
+// only the drive's root is given).
+bool readCurrentDirectory(pc::PString& directory) {
+  const uint8_t drive = pc::dos::getCurrentDrive();
+  std::array<char, 64> path{};
+  directory.clear();
+  directory.push(static_cast<char>('A' + drive));
+  directory.append(":\\");
+  if (!pc::dos::getCurrentDirectory(0, path)) return false;
+  directory.append(std::string_view(path.data(), strnlen(path.data(), path.size())));
+  return true;
+}
+
+}  // namespace
+
+void readSelectorDirectory() {
+  const pc::PString previous = kept.selectorDirectory;
+  if (readCurrentDirectory(kept.selectorDirectory)) return;
+  // A directory too deep for DOS to name would leave the path line, and the paths callers build
+  // from it, wrong: go back to where the selector was on this drive, or else to its root.
+  if (!previous.empty() && previous[0] == kept.selectorDirectory[0] &&
+      pc::dos::changeDirectory(previous.view()) && readCurrentDirectory(kept.selectorDirectory)) {
+    return;
+  }
+  pc::dos::changeDirectory("\\");
+  readCurrentDirectory(kept.selectorDirectory);
+}
+
+void collectLists() {
+  call.namesLeftOut = 0;
+  collect("*.*", true, call.directories);
+  collect(kept.fileMask.view(), false, call.files);
+}
+
+SelectorList& focusedList() {
+  return call.focus == SelectorFocus::DirectoryList ? call.directories : call.files;
+}
+
+size_t highlightedIndex(const SelectorList& list, int row) {
+  if (row < 0) return 0;
+  const size_t index = list.first + static_cast<size_t>(row);
+  return index >= 1 && index <= list.count() ? index : 0;
+}
+
+void scrollFocusedList(bool down) {
+  SelectorList& list = focusedList();
+  if (down) {
+    moveDown(list);
+  } else {
+    moveUp(list);
+  }
+  drawBar();
+}
+
+SelectorStep handleListKey(uint8_t character, uint8_t scan) {
+  if (key::isCursorKey(character, scan, key::scanUp)) {
+    scrollFocusedList(false);
+  } else if (key::isCursorKey(character, scan, key::scanDown)) {
+    scrollFocusedList(true);
+  }
+  return SelectorStep::Continue;
+}
+
+SelectorStep enterList() {
+  const SelectorList& list = focusedList();
+  const size_t index = highlightedIndex(list, call.row);
+  if (index == 0) return SelectorStep::Continue;
+  const std::string_view name = list.names[index - 1].view();
+  if (call.focus == SelectorFocus::DirectoryList) {
+    pc::dos::changeDirectory(name);   // relative, so ".." goes up; a failure changes nothing
+    return SelectorStep::ListAgain;
+  }
+  setSelectedName(name);
+  return SelectorStep::Finish;
+}
+
+}  // namespace filesel

@@ -1,0 +1,129 @@
+// The mouse: regions of the screen, arrows that scroll while held, double clicks timed in
+// vertical retraces.
+#include "editor/filesel/selector.h"
+#include "pc/services.h"
+
+namespace filesel {
+
+namespace {
+
+constexpr int scrollRetraces = 7;
+constexpr int doubleClickRetraces = 20;
+
+enum class MouseRegion : uint8_t {
+  None,
+  DirectoryList,
+  FileList,
+  NameField,
+  DriveList,
+  DirectoryUp,
+  DirectoryDown,
+  FileUp,
+  FileDown,
+};
+
+struct RegionBounds {
+  MouseRegion region;
+  int left, right, top, bottom;   // inclusive
+};
+
+// Tested in this order; the first that holds the cell wins.
+constexpr RegionBounds regions[] = {
+    {MouseRegion::DirectoryList, 7, 22, 9, 21},
+    {MouseRegion::FileList, 30, 45, 9, 21},
+    {MouseRegion::NameField, 7, 73, 4, 6},
+    {MouseRegion::DriveList, 7, 27, 0, 0},
+    {MouseRegion::DirectoryUp, 6, 7, 7, 8},
+    {MouseRegion::DirectoryDown, 6, 7, 22, 23},
+    {MouseRegion::FileUp, 29, 30, 7, 8},
+    {MouseRegion::FileDown, 29, 30, 22, 23},
+};
+
+MouseRegion findRegion(int column, int row) {
+  for (const RegionBounds& r : regions) {
+    if (column >= r.left && column <= r.right && row >= r.top && row <= r.bottom) return r.region;
+  }
+  return MouseRegion::None;
+}
+
+// Called once the press has been seen: two releases within the wait make a double click.
+bool isDoubleClick() {
+  pc::mouse::releaseCount(0);
+  waitRetraces(doubleClickRetraces);
+  return pc::mouse::releaseCount(0) >= 2;
+}
+
+void focusList(SelectorFocus focus) {
+  if (call.focus != focus) call.row = 0;
+  call.focus = focus;
+}
+
+void scrollByArrow(SelectorFocus focus, bool down) {
+  focusList(focus);
+  waitRetraces(scrollRetraces);
+  scrollFocusedList(down);
+}
+
+SelectorStep clickList(SelectorFocus focus, int row) {
+  focusList(focus);
+  const int listRow = row - layout::listFirstRow;
+  if (highlightedIndex(focusedList(), listRow) == 0) {
+    drawBar();
+    return SelectorStep::Continue;
+  }
+  call.row = listRow;
+  drawBar();
+  return isDoubleClick() ? enterList() : SelectorStep::Continue;
+}
+
+void clickNameField(int column) {
+  call.focus = SelectorFocus::NameField;
+  const int length = kept.selectedName.length;
+  if (isDoubleClick()) {
+    call.column = 0;
+    call.selectionWidth = length;
+  } else {
+    const int position = column - layout::nameColumn;
+    call.column = position < 0 || position > length ? length : position;
+    call.selectionWidth = 1;
+  }
+  drawBar();
+}
+
+SelectorStep clickDriveList(int column) {
+  call.focus = SelectorFocus::DriveList;
+  call.column = (column - layout::driveColumn) / layout::driveStep * layout::driveStep;
+  call.row = 0;
+  drawBar();
+  return isDoubleClick() ? enterDriveList() : SelectorStep::Continue;
+}
+
+}  // namespace
+
+void waitRetraces(int count) {
+  constexpr uint8_t retraceBit = 0x08;
+  for (int i = 0; i < count; ++i) {
+    while ((pc::inb(0x3DA) & retraceBit) != 0) {
+    }
+    while ((pc::inb(0x3DA) & retraceBit) == 0) {
+    }
+  }
+}
+
+SelectorStep handleMouse(const pc::mouse::State& mouse) {
+  const int column = mouse.x / 8, row = mouse.y / 8;
+  switch (findRegion(column, row)) {
+    case MouseRegion::None: break;
+    case MouseRegion::DirectoryList: return clickList(SelectorFocus::DirectoryList, row);
+    case MouseRegion::FileList: return clickList(SelectorFocus::FileList, row);
+    case MouseRegion::NameField: clickNameField(column); break;
+    case MouseRegion::DriveList: return clickDriveList(column);
+    case MouseRegion::DirectoryUp: scrollByArrow(SelectorFocus::DirectoryList, false); break;
+    case MouseRegion::DirectoryDown: scrollByArrow(SelectorFocus::DirectoryList, true); break;
+    case MouseRegion::FileUp: scrollByArrow(SelectorFocus::FileList, false); break;
+    case MouseRegion::FileDown: scrollByArrow(SelectorFocus::FileList, true); break;
+  }
+  return SelectorStep::Continue;
+}
+
+}  // namespace filesel
