@@ -2,8 +2,9 @@
 // writes snapshots of the screen. Used by TAVO_HOST=script and, in process, by the tests.
 //
 // Grammar (whitespace-separated tokens, '#' to the end of the line is a comment):
-//   "text"             each character typed as the key that makes it on a US layout (\" and \\
-//                      escape); characters outside ASCII typed as their code page 437 byte
+//   "text"             each character typed as the key that makes it on a US layout
+//                      (\" and \\ escape); characters outside ASCII typed as their code page
+//                      437 byte
 //   <Key>              Enter Esc Tab Backspace Space Ins Del Home End PgUp PgDn Up Down Left
 //                      Right F1..F12, a letter or digit (<a>, <7>), KP0..KP9 (NumLock on)
 //   <S-Key> <RS-Key> <C-Key> <A-Key>, combinable (<C-A-x>): left Shift, right Shift, CTRL, ALT,

@@ -11,6 +11,7 @@ struct Mouse {
   uint16_t buttons = 0;    // bit 0 left, bit 1 right
   int hideCount = 1;       // the cursor shows when this is 0; reset sets it to 1
   uint16_t leftReleases = 0;
+  uint32_t stateReads = 0; // state calls answered: tells a host the program has seen the buttons
 };
 
 }  // namespace pc

@@ -1,0 +1,232 @@
+// Replaying a script in virtual time.
+//
+// Steps run when the program polls the keyboard or the mouse, or waits for a key. A key is sent
+// only into an empty buffer, and nothing more runs until the program has taken it, so port 0x60
+// always describes the key just read. Every mouse press is seen by the program (a mouse state
+// call answers the button down) before the next mouse step runs; a click then releases at the
+// next retrace or call, and only then does the script go on. Time moves only with the program's
+// reads of the retrace bit, except that a <wait> elapses at once when the program is idle: it
+// waits for a key, or polls again without having let any retrace pass.
+//
+// Exit statuses of its own: 3 when the program wants a key after the last step, 4 when a
+// snapshot cannot be written.
+#include "host/script_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "host/script_parser.h"
+#include "host/snapshot.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct Script {
+  std::vector<ScriptStep> steps;
+  size_t next = 0;
+
+  bool waiting = false;
+  uint64_t waitUntil = 0;
+
+  uint8_t heldFlags = 0;   // from <hold>, until the next <hold>
+  uint8_t keyFlags = 0;    // the last key's own modifiers, until the next step
+
+  // A mouse press not yet seen by the program (click, dclick or press).
+  bool pressPending = false;
+  uint32_t readsAtPress = 0;
+  int pollsSincePress = 0;
+  uint16_t releasesDue = 0;   // 0 for <press>: the button stays down until <release>
+
+  bool inRetrace = true;   // so that a wait for the next retrace counts exactly one
+  bool polledBefore = false;
+  uint64_t retracesAtLastPoll = 0;
+};
+
+namespace {
+
+enum class Caller { poll, waitForKey, retrace };
+
+void releaseButton(pc::Machine& m, uint16_t releases) {
+  m.mouse.buttons &= static_cast<uint16_t>(~1u);
+  m.mouse.leftReleases = static_cast<uint16_t>(m.mouse.leftReleases + releases);
+}
+
+// Moves a pending press on once the program has seen the button down: a click releases then,
+// a <press> stays down. A press the program plainly does not look at (it waits for a key, or
+// polls twice without a mouse state call) is given up on the same way, so a script never sticks.
+void settleMouse(Script& s, pc::Machine& m, Caller caller) {
+  if (!s.pressPending) return;
+  if (m.mouse.stateReads == s.readsAtPress) {
+    if (caller == Caller::retrace) return;
+    if (caller == Caller::poll && ++s.pollsSincePress < 2) return;
+  }
+  s.pressPending = false;
+  if (s.releasesDue != 0) releaseButton(m, s.releasesDue);
+}
+
+void sendKey(Script& s, pc::Machine& m, const ScriptStep& step) {
+  s.keyFlags = step.shiftFlags;
+  m.keyboard.shiftFlags = static_cast<uint8_t>(s.heldFlags | s.keyFlags);
+  if (step.key == nullptr) {
+    pc::keyboardPush(m.keyboard, 0, step.character, 0);
+    return;
+  }
+  const auto stroke = pc::strokeFor(*step.key, m.keyboard.shiftFlags);
+  if (stroke) {
+    pc::keyboardPush(m.keyboard, step.key->makeCode, stroke->character, stroke->scan);
+  } else {
+    m.keyboard.port60 = step.key->makeCode;   // the keyboard sent it; the BIOS kept nothing
+  }
+}
+
+void pressButton(Script& s, pc::Machine& m, const ScriptStep& step, uint16_t releases) {
+  m.mouse.x = static_cast<uint16_t>(step.column * 8);
+  m.mouse.y = static_cast<uint16_t>(step.row * 8);
+  m.mouse.buttons |= 1;
+  s.pressPending = true;
+  s.readsAtPress = m.mouse.stateReads;
+  s.pollsSincePress = 0;
+  s.releasesDue = releases;
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost() : script_(std::make_unique<Script>()) {}
+ScriptHost::~ScriptHost() = default;
+
+bool ScriptHost::load(std::string_view script, std::string& error) {
+  auto parsed = std::make_unique<Script>();
+  if (!parseScript(script, parsed->steps, error)) return false;
+  script_ = std::move(parsed);
+  return true;
+}
+
+void ScriptHost::setSnapshotDirectory(std::string directory) {
+  snapshotDirectory_ = std::move(directory);
+}
+
+void ScriptHost::setOnExhausted(void (*handler)()) { onExhausted_ = handler; }
+
+namespace {
+
+bool isMouseStep(const ScriptStep& step) {
+  using Kind = ScriptStep::Kind;
+  return step.kind == Kind::click || step.kind == Kind::dclick || step.kind == Kind::press ||
+         step.kind == Kind::release;
+}
+
+bool scriptDone(const Script& s) {
+  return s.next == s.steps.size() && !s.waiting && !s.pressPending;
+}
+
+// Runs steps until one needs the program to act first. Returns whether anything happened.
+bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotDirectory) {
+  bool progressed = false;
+  while (pc::keyboardEmpty(m.keyboard)) {
+    if (s.pressPending && s.releasesDue != 0) break;   // a click is one gesture: let it finish
+    if (s.waiting) {
+      if (m.retraces < s.waitUntil) {
+        // Until the program has seen a press it is not idle: it has something to look at.
+        if (!idle || s.pressPending) break;
+        m.retraces = s.waitUntil;
+      }
+      s.waiting = false;
+      progressed = true;
+    }
+    if (s.next == s.steps.size()) break;
+    const ScriptStep& step = s.steps[s.next];
+    if (s.pressPending && isMouseStep(step)) break;   // the program sees every press
+    ++s.next;
+    progressed = true;
+    s.keyFlags = 0;
+    m.keyboard.shiftFlags = s.heldFlags;
+    switch (step.kind) {
+      case ScriptStep::Kind::key:
+        sendKey(s, m, step);
+        break;
+      case ScriptStep::Kind::hold:
+        s.heldFlags = step.shiftFlags;
+        m.keyboard.shiftFlags = s.heldFlags;
+        break;
+      case ScriptStep::Kind::click:
+        pressButton(s, m, step, 1);
+        break;
+      case ScriptStep::Kind::dclick:
+        pressButton(s, m, step, 2);
+        break;
+      case ScriptStep::Kind::press:
+        pressButton(s, m, step, 0);
+        break;
+      case ScriptStep::Kind::release:
+        if (m.mouse.buttons & 1) releaseButton(m, 1);
+        break;
+      case ScriptStep::Kind::wait:
+        s.waiting = true;
+        s.waitUntil = m.retraces + step.count;
+        break;
+      case ScriptStep::Kind::snap: {
+        std::string error;
+        if (!writeSnapshot(m, snapshotDirectory, step.name, error)) {
+          std::fprintf(stderr, "script host: line %d: snapshot not written: %s\n", step.line,
+                       error.c_str());
+          std::exit(4);
+        }
+        break;
+      }
+    }
+  }
+  return progressed;
+}
+
+[[noreturn]] void endExhausted(void (*handler)()) {
+  if (handler != nullptr) handler();
+  std::fputs("script host: the script is used up and the program wants a key\n", stderr);
+  std::fflush(stderr);
+  std::exit(3);
+}
+
+}  // namespace
+
+bool ScriptHost::finished() const { return scriptDone(*script_); }
+
+void ScriptHost::poll(pc::Machine& m) {
+  Script& s = *script_;
+  settleMouse(s, m, Caller::poll);
+  const bool idle = s.polledBefore && m.retraces == s.retracesAtLastPoll;
+  runSteps(s, m, idle, snapshotDirectory_);
+  s.polledBefore = true;
+  s.retracesAtLastPoll = m.retraces;
+  if (scriptDone(s) && pc::keyboardEmpty(m.keyboard)) {
+    // A test's handler may let the program go on without a key; a poll can return empty.
+    if (onExhausted_ != nullptr) {
+      onExhausted_();
+      return;
+    }
+    endExhausted(nullptr);
+  }
+}
+
+void ScriptHost::waitForKey(pc::Machine& m) {
+  Script& s = *script_;
+  while (pc::keyboardEmpty(m.keyboard)) {
+    settleMouse(s, m, Caller::waitForKey);
+    const bool progressed = runSteps(s, m, true, snapshotDirectory_);
+    if (!progressed && pc::keyboardEmpty(m.keyboard) && scriptDone(s)) endExhausted(onExhausted_);
+  }
+  s.polledBefore = true;
+  s.retracesAtLastPoll = m.retraces;
+}
+
+bool ScriptHost::verticalRetrace(pc::Machine& m) {
+  Script& s = *script_;
+  s.inRetrace = !s.inRetrace;
+  if (s.inRetrace) {
+    ++m.retraces;
+    settleMouse(s, m, Caller::retrace);
+  }
+  return s.inRetrace;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// Snapshots of the emulated screen: NAME.png of the screen as shown and, for text screens and
+// BIOS text in mode 0x10, NAME.txt with the 25 lines of characters.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc {
+struct Machine;
+}
+
+namespace host {
+
+// An image of 0x00RRGGBB pixels, row after row, written as an 8-bit RGB PNG.
+bool writePng(const std::string& path, int width, int height, std::span<const uint32_t> pixels,
+              std::string& error);
+
+// Writes directory/name.png and, when the screen has text, directory/name.txt, making the
+// directory first if it is missing.
+bool writeSnapshot(const pc::Machine& m, std::string_view directory, std::string_view name,
+                   std::string& error);
+
+}  // namespace host

@@ -1,0 +1,429 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "pc/keytable.h"
+#include "pc/machine.h"
+#include "pc/render.h"
+
+namespace host {
+
+namespace {
+
+// SDL's scan codes name physical keys by their US places, as the PC's make codes do.
+struct ScancodeKey {
+  SDL_Scancode scancode;
+  std::string_view key;
+};
+
+constexpr ScancodeKey scancodeKeys[] = {
+    {SDL_SCANCODE_A, "a"}, {SDL_SCANCODE_B, "b"}, {SDL_SCANCODE_C, "c"},
+    {SDL_SCANCODE_D, "d"}, {SDL_SCANCODE_E, "e"}, {SDL_SCANCODE_F, "f"}, {SDL_SCANCODE_G, "g"},
+    {SDL_SCANCODE_H, "h"}, {SDL_SCANCODE_I, "i"}, {SDL_SCANCODE_J, "j"}, {SDL_SCANCODE_K, "k"},
+    {SDL_SCANCODE_L, "l"}, {SDL_SCANCODE_M, "m"}, {SDL_SCANCODE_N, "n"}, {SDL_SCANCODE_O, "o"},
+    {SDL_SCANCODE_P, "p"}, {SDL_SCANCODE_Q, "q"}, {SDL_SCANCODE_R, "r"}, {SDL_SCANCODE_S, "s"},
+    {SDL_SCANCODE_T, "t"}, {SDL_SCANCODE_U, "u"}, {SDL_SCANCODE_V, "v"}, {SDL_SCANCODE_W, "w"},
+    {SDL_SCANCODE_X, "x"}, {SDL_SCANCODE_Y, "y"}, {SDL_SCANCODE_Z, "z"},
+    {SDL_SCANCODE_1, "1"}, {SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_3, "3"}, {SDL_SCANCODE_4, "4"},
+    {SDL_SCANCODE_5, "5"}, {SDL_SCANCODE_6, "6"}, {SDL_SCANCODE_7, "7"}, {SDL_SCANCODE_8, "8"},
+    {SDL_SCANCODE_9, "9"}, {SDL_SCANCODE_0, "0"},
+    {SDL_SCANCODE_MINUS, "Minus"}, {SDL_SCANCODE_EQUALS, "Equals"},
+    {SDL_SCANCODE_LEFTBRACKET, "LeftBracket"}, {SDL_SCANCODE_RIGHTBRACKET, "RightBracket"},
+    {SDL_SCANCODE_BACKSLASH, "Backslash"}, {SDL_SCANCODE_NONUSHASH, "Backslash"},
+    {SDL_SCANCODE_SEMICOLON, "Semicolon"}, {SDL_SCANCODE_APOSTROPHE, "Quote"},
+    {SDL_SCANCODE_GRAVE, "Backquote"}, {SDL_SCANCODE_COMMA, "Comma"},
+    {SDL_SCANCODE_PERIOD, "Period"}, {SDL_SCANCODE_SLASH, "Slash"},
+    {SDL_SCANCODE_NONUSBACKSLASH, "Iso102"},
+    {SDL_SCANCODE_RETURN, "Enter"}, {SDL_SCANCODE_ESCAPE, "Esc"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"}, {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_SPACE, "Space"},
+    {SDL_SCANCODE_F1, "F1"}, {SDL_SCANCODE_F2, "F2"}, {SDL_SCANCODE_F3, "F3"},
+    {SDL_SCANCODE_F4, "F4"}, {SDL_SCANCODE_F5, "F5"}, {SDL_SCANCODE_F6, "F6"},
+    {SDL_SCANCODE_F7, "F7"}, {SDL_SCANCODE_F8, "F8"}, {SDL_SCANCODE_F9, "F9"},
+    {SDL_SCANCODE_F10, "F10"}, {SDL_SCANCODE_F12, "F12"},
+    {SDL_SCANCODE_INSERT, "Ins"}, {SDL_SCANCODE_DELETE, "Del"}, {SDL_SCANCODE_HOME, "Home"},
+    {SDL_SCANCODE_END, "End"}, {SDL_SCANCODE_PAGEUP, "PgUp"}, {SDL_SCANCODE_PAGEDOWN, "PgDn"},
+    {SDL_SCANCODE_UP, "Up"}, {SDL_SCANCODE_DOWN, "Down"}, {SDL_SCANCODE_LEFT, "Left"},
+    {SDL_SCANCODE_RIGHT, "Right"},
+    {SDL_SCANCODE_KP_0, "KP0"}, {SDL_SCANCODE_KP_1, "KP1"}, {SDL_SCANCODE_KP_2, "KP2"},
+    {SDL_SCANCODE_KP_3, "KP3"}, {SDL_SCANCODE_KP_4, "KP4"}, {SDL_SCANCODE_KP_5, "KP5"},
+    {SDL_SCANCODE_KP_6, "KP6"}, {SDL_SCANCODE_KP_7, "KP7"}, {SDL_SCANCODE_KP_8, "KP8"},
+    {SDL_SCANCODE_KP_9, "KP9"}, {SDL_SCANCODE_KP_PERIOD, "KP."},
+    {SDL_SCANCODE_KP_MINUS, "KP-"}, {SDL_SCANCODE_KP_PLUS, "KP+"},
+    {SDL_SCANCODE_KP_MULTIPLY, "KP*"}, {SDL_SCANCODE_KP_DIVIDE, "KP/"},
+    {SDL_SCANCODE_KP_ENTER, "KPEnter"},
+};
+
+const pc::KeyDefinition* keyForScancode(SDL_Scancode scancode) {
+  for (const ScancodeKey& entry : scancodeKeys) {
+    if (entry.scancode == scancode) return pc::findKey(entry.key);
+  }
+  return nullptr;
+}
+
+// Keys whose character the host's layout decides.
+bool isLayoutKey(const pc::KeyDefinition& key) {
+  if (key.name.size() == 1) return true;   // letters and digits
+  static constexpr std::array<std::string_view, 12> symbols{
+      "Minus", "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon",
+      "Quote", "Backquote", "Comma", "Period", "Slash", "Iso102"};
+  return std::find(symbols.begin(), symbols.end(), key.name) != symbols.end();
+}
+
+bool isModifier(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isKeypadDigit(const pc::KeyDefinition& key) {
+  return key.name.size() == 3 && key.name.starts_with("KP") &&
+         ((key.name[2] >= '0' && key.name[2] <= '9') || key.name[2] == '.');
+}
+
+uint8_t shiftFlagsOf(SDL_Keymod mod) {
+  uint8_t flags = 0;
+  if (mod & KMOD_RSHIFT) flags |= pc::shiftBit::rightShift;
+  if (mod & KMOD_LSHIFT) flags |= pc::shiftBit::leftShift;
+  if (mod & KMOD_CTRL) flags |= pc::shiftBit::ctrl;
+  if (mod & KMOD_LALT) flags |= pc::shiftBit::alt;   // the right ALT is AltGr
+  return flags;
+}
+
+// The largest 4:3 rectangle centred in a w x h area.
+SDL_Rect fitMonitor(int w, int h) {
+  int width = w, height = w * 3 / 4;
+  if (height > h) {
+    height = h;
+    width = h * 4 / 3;
+  }
+  return {(w - width) / 2, (h - height) / 2, width, height};
+}
+
+class WindowHost final : public pc::Host {
+ public:
+  ~WindowHost() override { close(); }
+
+  bool open(const char* title, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    sdlStarted_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    int height = 720;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      height = std::clamp(desktop.h * 3 / 4, 300, 900);
+    }
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               height * 4 / 3, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_StartTextInput();
+    clockStart_ = SDL_GetPerformanceCounter();
+    clockRate_ = SDL_GetPerformanceFrequency();
+    return true;
+  }
+
+  void poll(pc::Machine& m) override {
+    if (window_ == nullptr) return;
+    updateClock(m);
+    const bool anything = handleEvents(m);
+    const uint64_t now = SDL_GetTicks64();
+    if (dirty_ || anything || now - lastPresent_ >= 10) present(m);
+    // A program that polls in a tight loop with nothing coming is idle: let the CPU rest.
+    if (!anything && now - lastPoll_ < 2) SDL_Delay(1);
+    lastPoll_ = now;
+  }
+
+  void waitForKey(pc::Machine& m) override {
+    while (window_ != nullptr && pc::keyboardEmpty(m.keyboard)) {
+      updateClock(m);
+      present(m);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 16)) {
+        handleEvent(m, event);
+        handleEvents(m);
+      }
+    }
+    updateClock(m);
+  }
+
+  bool verticalRetrace(pc::Machine& m) override {
+    if (window_ == nullptr) return false;
+    const uint64_t ticks = SDL_GetPerformanceCounter() - clockStart_;
+    const uint64_t retrace = ticks * 60 / clockRate_;
+    m.retraces = retrace;
+    if (retrace != lastPumped_) {
+      // Input keeps coming while the program counts retraces (the double-click window).
+      lastPumped_ = retrace;
+      handleEvents(m);
+    }
+    // About 1.3 ms of each 16.7 ms frame is the vertical retrace.
+    const uint64_t phase = (ticks * 60) % clockRate_;
+    return phase < clockRate_ * 8 / 100;
+  }
+
+  void exiting(pc::Machine& m, int status) override {
+    (void)m;
+    (void)status;
+    close();
+  }
+
+ private:
+  void close() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+  }
+
+  void updateClock(pc::Machine& m) {
+    m.retraces = (SDL_GetPerformanceCounter() - clockStart_) * 60 / clockRate_;
+  }
+
+  bool handleEvents(pc::Machine& m) {
+    releaseSeenClick(m);
+    bool any = false;
+    SDL_Event event;
+    while (window_ != nullptr && SDL_PollEvent(&event)) {
+      handleEvent(m, event);
+      any = true;
+    }
+    return any;
+  }
+
+  void handleEvent(pc::Machine& m, const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        quit(m);
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit(m);
+        dirty_ = true;
+        break;
+      case SDL_KEYDOWN:
+        keyDown(m, event.key);
+        break;
+      case SDL_KEYUP:
+        m.keyboard.shiftFlags = shiftFlagsOf(SDL_GetModState());
+        break;
+      case SDL_TEXTINPUT:
+        textInput(m, event.text.text);
+        break;
+      case SDL_MOUSEMOTION:
+        moveMouse(m, event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        moveMouse(m, event.button.x, event.button.y);
+        mouseButton(m, event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A quick click (a tap on a touchpad) can come down and up between two looks of the program:
+  // the left button then stays down until the program has seen it (or briefly, when it does not
+  // look), and its releases count then.
+  void mouseButton(pc::Machine& m, uint8_t button, bool down) {
+    if (button == SDL_BUTTON_RIGHT) {
+      if (down) m.mouse.buttons |= 2;
+      else m.mouse.buttons &= static_cast<uint16_t>(~2u);
+      return;
+    }
+    if (button != SDL_BUTTON_LEFT) return;
+    if (down) {
+      if (!(m.mouse.buttons & 1)) readsAtPress_ = m.mouse.stateReads;
+      m.mouse.buttons |= 1;
+      return;
+    }
+    if (!(m.mouse.buttons & 1)) return;
+    if (m.mouse.stateReads == readsAtPress_) {
+      ++deferredReleases_;
+      deferredAt_ = SDL_GetTicks64();
+      return;
+    }
+    m.mouse.buttons &= static_cast<uint16_t>(~1u);
+    ++m.mouse.leftReleases;
+  }
+
+  // Released once seen, or after a moment when the program is not looking at the mouse at all.
+  void releaseSeenClick(pc::Machine& m) {
+    if (deferredReleases_ == 0) return;
+    if (m.mouse.stateReads == readsAtPress_ && SDL_GetTicks64() - deferredAt_ < 150) return;
+    m.mouse.buttons &= static_cast<uint16_t>(~1u);
+    m.mouse.leftReleases = static_cast<uint16_t>(m.mouse.leftReleases + deferredReleases_);
+    deferredReleases_ = 0;
+  }
+
+  void quit(pc::Machine& m) {
+    if (quitting_) return;
+    quitting_ = true;
+    if (m.quitHandler != nullptr) m.quitHandler();   // normally ends the program itself
+    exiting(m, 0);
+    std::fflush(stdout);
+    std::exit(0);
+  }
+
+  void keyDown(pc::Machine& m, const SDL_KeyboardEvent& key) {
+    const SDL_Keymod mod = SDL_GetModState();
+    m.keyboard.shiftFlags = shiftFlagsOf(mod);
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_F11) {
+      if (key.repeat == 0) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        dirty_ = true;
+      }
+      text_ = TextFrom::nothing;
+      return;
+    }
+    if (isModifier(scancode)) return;   // a Shift or AltGr before the key that types
+    const pc::KeyDefinition* def = keyForScancode(scancode);
+    if (def == nullptr) {
+      // A key the PC lacks: whatever text it types comes with no make code.
+      text_ = TextFrom::keyWithoutMake;
+      return;
+    }
+    const uint8_t flags = m.keyboard.shiftFlags;
+    if (isLayoutKey(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
+      // The character follows as text input, in the user's layout.
+      m.keyboard.port60 = def->makeCode;
+      text_ = TextFrom::layoutKey;
+      textMake_ = def->makeCode;
+      return;
+    }
+    text_ = TextFrom::nothing;   // the key table gives the key word; drop any echo as text
+    uint8_t tableFlags = flags;
+    if (isKeypadDigit(*def) && !(mod & KMOD_NUM)) {
+      // NumLock off: the keypad is the cursor keys, and Shift gives the digits.
+      tableFlags = (flags & (pc::shiftBit::leftShift | pc::shiftBit::rightShift))
+                       ? static_cast<uint8_t>(flags & ~(pc::shiftBit::leftShift | pc::shiftBit::rightShift))
+                       : static_cast<uint8_t>(flags | pc::shiftBit::leftShift);
+    }
+    const auto stroke = pc::strokeFor(*def, tableFlags);
+    if (stroke) {
+      pc::keyboardPush(m.keyboard, def->makeCode, stroke->character, stroke->scan);
+    } else {
+      m.keyboard.port60 = def->makeCode;
+    }
+  }
+
+  void textInput(pc::Machine& m, const char* utf8) {
+    const TextFrom from = text_;
+    text_ = TextFrom::keyWithoutMake;   // more text without a key press: an input method
+    if (from == TextFrom::nothing) return;
+    const uint8_t make = from == TextFrom::layoutKey ? textMake_ : 0;
+    const std::string_view text(utf8);
+    size_t pos = 0;
+    while (pos < text.size()) {
+      const auto byte = pc::unicodeToCp437(pc::decodeUtf8(text, pos));
+      if (byte) pc::keyboardPush(m.keyboard, make, *byte, make);
+    }
+  }
+
+  void moveMouse(pc::Machine& m, int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect screen = fitMonitor(w, h);
+    if (screen.w <= 0 || screen.h <= 0) return;
+    const int virtualHeight = m.video.mode == 0x10 ? 350 : 200;
+    const int vx = (x - screen.x) * 640 / screen.w;
+    const int vy = (y - screen.y) * virtualHeight / screen.h;
+    m.mouse.x = static_cast<uint16_t>(std::clamp(vx, 0, 639));
+    m.mouse.y = static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1));
+  }
+
+  void present(pc::Machine& m) {
+    if (window_ == nullptr) return;
+    lastPresent_ = SDL_GetTicks64();
+    pc::renderScreen(m, frame_);
+    if (frame_.width <= 0 || frame_.height <= 0) return;
+    if (!dirty_ && frame_.width == textureWidth_ && frame_.height == textureHeight_ &&
+        frame_.pixels == shown_) {
+      return;
+    }
+    if (texture_ == nullptr || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   frame_.width, frame_.height);
+      if (texture_ == nullptr) return;
+      textureWidth_ = frame_.width;
+      textureHeight_ = frame_.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+                      frame_.width * static_cast<int>(sizeof(uint32_t)));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Rect screen = fitMonitor(w, h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
+    SDL_RenderPresent(renderer_);
+    shown_ = frame_.pixels;
+    dirty_ = false;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  bool sdlStarted_ = false;
+  bool fullscreen_ = false;
+  bool quitting_ = false;
+  bool dirty_ = true;
+  pc::Frame frame_;
+  std::vector<uint32_t> shown_;
+  uint64_t clockStart_ = 0, clockRate_ = 1;
+  uint64_t lastPumped_ = 0;
+  uint64_t lastPresent_ = 0, lastPoll_ = 0;
+  // Where the next text input comes from: the layout key just pressed, a key the PC lacks (or
+  // none: an input method), or a key the table already answered.
+  enum class TextFrom { nothing, layoutKey, keyWithoutMake };
+  TextFrom text_ = TextFrom::keyWithoutMake;
+  uint8_t textMake_ = 0;
+  uint32_t readsAtPress_ = 0;
+  uint16_t deferredReleases_ = 0;
+  uint64_t deferredAt_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> makeWindowHost(const char* title, std::string& error) {
+  auto host = std::make_unique<WindowHost>();
+  if (!host->open(title, error)) return nullptr;
+  return host;
+}
+
+}  // namespace host

@@ -1,0 +1,161 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::vector<std::string> childEnvironment(const ProgramOptions& options, const std::string& keys) {
+  std::vector<std::pair<std::string, std::string>> vars = {
+      {"TAVO_HOST", "script"},
+      {"TAVO_KEYS", keys},
+  };
+  const std::string snapshots = !options.snapshotDirectory.empty() ? options.snapshotDirectory
+                                : options.workingDirectory;
+  if (!snapshots.empty()) vars.emplace_back("TAVO_SNAPSHOTS", snapshots);
+  for (const auto& var : options.environment) {
+    bool replaced = false;
+    for (auto& existing : vars) {
+      if (existing.first == var.first) {
+        existing.second = var.second;
+        replaced = true;
+      }
+    }
+    if (!replaced) vars.push_back(var);
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TAVO_", 5) != 0) env.emplace_back(*e);
+  }
+  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
+  return env;
+}
+
+double secondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start.tv_sec) +
+         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
+                      const ProgramOptions& options) {
+  ProgramRun run;
+  char keysPath[] = "/tmp/tavo-keys-XXXXXX";
+  const int keysFd = mkstemp(keysPath);
+  if (keysFd < 0) {
+    run.stderrText = "cannot create the script file";
+    return run;
+  }
+  const bool written = writeAll(keysFd, script);
+  ::close(keysFd);
+  if (!written) {
+    ::unlink(keysPath);
+    run.stderrText = "cannot write the script file";
+    return run;
+  }
+
+  // Everything the child needs is built before the fork: after it, only exec-safe calls.
+  const std::vector<std::string> env = childEnvironment(options, keysPath);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::string program = binaryPath;
+  char* argv[] = {program.data(), nullptr};
+  const char* workingDirectory =
+      options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    ::unlink(keysPath);
+    return run;
+  }
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    ::unlink(keysPath);
+    return run;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (workingDirectory != nullptr && chdir(workingDirectory) != 0) _exit(127);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    ::unlink(keysPath);
+    return run;
+  }
+
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&run.stdoutText, &run.stderrText};
+  int open = 2;
+  while (open > 0) {
+    const double left = options.timeoutSeconds - secondsSince(start);
+    if (left <= 0) {
+      run.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    const int ready = ::poll(fds, 2, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) run.exitStatus = 128 + WTERMSIG(status);
+  ::unlink(keysPath);
+  return run;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,29 @@
+// Runs one of the programs under the script host, as its own process.
+#pragma once
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+  int exitStatus = -1;   // the exit status; 128 + signal when killed; 127 when it did not start
+  bool timedOut = false; // killed after the time limit
+  std::string stdoutText, stderrText;
+};
+
+struct ProgramOptions {
+  std::vector<std::pair<std::string, std::string>> environment;   // added to (or replacing) ours
+  std::string workingDirectory;    // "" = the test's own
+  std::string snapshotDirectory;   // "" = the working directory
+  int timeoutSeconds = 30;
+};
+
+// Writes script to a temporary file and runs binaryPath with TAVO_HOST=script, TAVO_KEYS naming
+// that file, TAVO_SNAPSHOTS, and the given variables. Other TAVO_ variables of the test's own
+// environment are not passed on. No shell is involved.
+ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
+                      const ProgramOptions& options = {});
+
+}  // namespace testsupport

@@ -1,0 +1,28 @@
+// A fresh directory under /tmp for one test, removed with everything in it when it goes.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path()/relativePath
+  std::string file(std::string_view relativePath) const;
+  // Writes bytes to path()/relativePath, creating the directories on the way.
+  void write(std::string_view relativePath, std::string_view bytes) const;
+  // The file's bytes; fails the test (and gives "") when it cannot be read.
+  std::string read(std::string_view relativePath) const;
+  bool exists(std::string_view relativePath) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testsupport
