@@ -1,6 +1,11 @@
 // The EGA display adapter: four 64 KB bit planes, the Graphics Controller with its four latches,
 // the CRT controller's start address, the attribute controller's palette, and the text screen
 // memory at B000h/B800h. Registers are kept as the hardware holds them.
+//
+// The window read and write, and the Graphics Controller's ports, are inline: a screen redraw is
+// thousands of them per key. A write works on all four planes at once in one 32-bit word, plane
+// n in bits 8n to 8n + 7, so that set/reset, the function and the bit mask are a handful of
+// word operations with no per-plane branch.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -9,7 +14,7 @@ namespace pc {
 
 struct Ega {
   static constexpr int planeSize = 65536;
-  std::array<std::array<uint8_t, planeSize>, 4> planes{};  // bit n of a pixel lives in plane n
+  std::array<std::array<uint8_t, planeSize>, 4> planes{};   // bit n of a pixel lives in plane n
   std::array<uint8_t, 4> latches{};
 
   // Graphics Controller, port 0x3CE (index) / 0x3CF (data).
@@ -31,13 +36,106 @@ struct Ega {
   std::array<uint8_t, 4096> monoText{};
 };
 
-uint8_t egaRead(Ega& ega, uint16_t offset);
-void egaWrite(Ega& ega, uint16_t offset, uint8_t value);
-void egaOut(Ega& ega, uint16_t port, uint8_t value);
+// Graphics Controller register numbers and the fields the write logic reads.
+namespace gcreg {
+constexpr uint8_t setReset = 0, enableSetReset = 1, colourCompare = 2, function = 3, readMap = 4,
+                  mode = 5, misc = 6, colourDontCare = 7, bitMask = 8;
+}
+
+inline uint8_t egaRead(Ega& ega, uint16_t offset);
+inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value);
+inline void egaOut(Ega& ega, uint16_t port, uint8_t value);
 uint8_t egaIn(const Ega& ega, uint16_t port);
 uint16_t egaStartAddress(const Ega& ega);
 // The registers as a mode set leaves them: write mode 0, function replace, bit mask 0xFF,
 // all planes enabled, start address 0, default palette for the given BIOS mode.
 void resetEgaRegisters(Ega& ega, uint8_t mode);
 
-}  // namespace pc
+// Read mode 1: a bit is set for each pixel whose colour matches the colour compare register in
+// the planes that colour don't care selects. Out of line: nothing here uses it on a hot path.
+uint8_t egaColourCompare(const Ega& ega);
+
+namespace detail {
+// A group of four plane bytes as one word, plane n in bits 8n to 8n + 7. The byte-wise forms
+// below compile to single word loads and stores.
+inline uint32_t loadGroup(const std::array<uint8_t, 4>& b) {
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+inline void storeGroup(std::array<uint8_t, 4>& b, uint32_t word) {
+  for (int p = 0; p < 4; ++p) b[p] = static_cast<uint8_t>(word >> (8 * p));
+}
+// Each of the four low bits of n as a whole byte of the group.
+constexpr std::array<uint32_t, 16> makePlaneBytes() {
+  std::array<uint32_t, 16> t{};
+  for (unsigned n = 0; n < 16; ++n)
+    for (unsigned p = 0; p < 4; ++p)
+      if ((n >> p) & 1) t[n] |= 0xFFu << (8 * p);
+  return t;
+}
+inline constexpr std::array<uint32_t, 16> planeBytes = makePlaneBytes();
+inline constexpr uint32_t everyPlane = 0x01010101u;   // a byte times this: the byte in each plane
+}   // namespace detail
+
+inline uint8_t egaRead(Ega& ega, uint16_t offset) {
+  const uint32_t group = uint32_t{ega.planes[0][offset]} | uint32_t{ega.planes[1][offset]} << 8 |
+                         uint32_t{ega.planes[2][offset]} << 16 |
+                         uint32_t{ega.planes[3][offset]} << 24;
+  // One word store: the write that follows loads the latches as one word, and a word load
+  // from four separate byte stores would stall.
+  detail::storeGroup(ega.latches, group);
+  if (ega.gc[gcreg::mode] & 0x08) return egaColourCompare(ega);
+  return static_cast<uint8_t>(group >> (8 * (ega.gc[gcreg::readMap] & 3)));
+}
+
+inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
+  const uint32_t latch = detail::loadGroup(ega.latches);
+  uint32_t out;
+  const uint8_t writeMode = ega.gc[gcreg::mode] & 3;
+  if (writeMode == 1) {
+    out = latch;   // the latches as they are; the bit mask does not apply
+  } else {
+    uint32_t source;
+    if (writeMode == 2) {
+      source = detail::planeBytes[value & 15];
+    } else {   // write mode 0 (3 is not an EGA mode and acts as 0)
+      const unsigned rotate = ega.gc[gcreg::function] & 7;
+      const uint8_t data = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
+      const uint32_t enable = detail::planeBytes[ega.gc[gcreg::enableSetReset] & 15];
+      source = (data * detail::everyPlane & ~enable) |
+               (detail::planeBytes[ega.gc[gcreg::setReset] & 15] & enable);
+    }
+    switch ((ega.gc[gcreg::function] >> 3) & 3) {
+      case 1: source &= latch; break;
+      case 2: source |= latch; break;
+      case 3: source ^= latch; break;
+      default: break;
+    }
+    const uint32_t mask = ega.gc[gcreg::bitMask] * detail::everyPlane;
+    out = (source & mask) | (latch & ~mask);
+  }
+  const uint8_t mapMask = ega.seq[2] & 15;
+  if (mapMask == 15) {
+    ega.planes[0][offset] = static_cast<uint8_t>(out);
+    ega.planes[1][offset] = static_cast<uint8_t>(out >> 8);
+    ega.planes[2][offset] = static_cast<uint8_t>(out >> 16);
+    ega.planes[3][offset] = static_cast<uint8_t>(out >> 24);
+  } else {
+    for (int p = 0; p < 4; ++p)
+      if (mapMask & (1 << p)) ega.planes[p][offset] = static_cast<uint8_t>(out >> (8 * p));
+  }
+}
+
+// The Graphics Controller's ports are written before nearly every window access; the other
+// registers go out of line.
+void egaOutOther(Ega& ega, uint16_t port, uint8_t value);
+inline void egaOut(Ega& ega, uint16_t port, uint8_t value) {
+  if (port == 0x3CF) {
+    if (ega.gcIndex < ega.gc.size()) ega.gc[ega.gcIndex] = value;
+  } else if (port == 0x3CE) {
+    ega.gcIndex = value & 0x0F;
+  } else {
+    egaOutOther(ega, port, value);
+  }
+}
+
+}   // namespace pc

@@ -1,0 +1,170 @@
+// The adapter's costs as the editor pays them: the masked cell write that draws one glyph, the
+// latch copy of the text area's template, a whole redraw built from those, and the conversion
+// of a shown page to RGB for the hosts.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "pc/machine.h"
+#include "pc/render.h"
+#include "pc/services.h"
+#include "pc/video_bios.h"
+
+namespace {
+
+struct AttachedMachine {
+  std::unique_ptr<pc::Machine> m = std::make_unique<pc::Machine>();
+  AttachedMachine() {
+    pc::attachMachine(m.get());
+    pc::bios::setVideoMode(0x0E);
+  }
+  ~AttachedMachine() { pc::attachMachine(nullptr); }
+};
+
+void gc(uint8_t index, uint8_t value) {
+  pc::outw(0x3CE, static_cast<uint16_t>(value << 8 | index));
+}
+
+// One glyph of 8 rows at x, y on a page, as the text renderer draws it: per row, the pattern
+// placed at x gives a mask for two bytes; each byte is read, masked, set/reset and written.
+void drawCell(uint16_t page, int x, int y, const uint8_t* rows, uint8_t colour) {
+  gc(0x05, 0x00);
+  gc(0x03, 0x00);
+  gc(0x00, colour);
+  const int shift = x % 8;
+  auto offset = static_cast<uint16_t>(page + y * 80 + x / 8);
+  for (int r = 0; r < 8; ++r, offset = static_cast<uint16_t>(offset + 80)) {
+    const unsigned mask = unsigned(rows[r]) << 8 >> shift;
+    for (int half = 0; half < 2; ++half) {
+      const auto at = static_cast<uint16_t>(offset + half);
+      pc::readVideo(at);
+      gc(0x08, static_cast<uint8_t>(half == 0 ? mask >> 8 : mask));
+      gc(0x01, 0x0F);
+      pc::writeVideo(at, 0);
+    }
+  }
+}
+
+void copyVideo(uint16_t source, uint16_t destination, uint16_t count) {
+  gc(0x05, 0x01);
+  for (uint16_t i = 0; i < count; ++i) {
+    pc::readVideo(static_cast<uint16_t>(source + i));
+    pc::writeVideo(static_cast<uint16_t>(destination + i), 0);
+  }
+}
+
+constexpr uint8_t glyphA[8] = {0x70, 0x88, 0x88, 0xF8, 0x88, 0x88, 0x88, 0x00};
+
+void BM_MaskedCellWrite(benchmark::State& state) {
+  AttachedMachine am;
+  int x = 0;
+  for (auto _ : state) {
+    drawCell(16000, x, 40, glyphA, 1);
+    x = (x + 6) % 630;
+  }
+  benchmark::DoNotOptimize(am.m->ega.planes[0].data());
+}
+BENCHMARK(BM_MaskedCellWrite);
+
+void BM_LatchCopy14720(benchmark::State& state) {
+  AttachedMachine am;
+  for (auto _ : state) copyVideo(48000, 16000, 14720);
+  benchmark::DoNotOptimize(am.m->ega.planes[0].data());
+  state.SetBytesProcessed(int64_t(state.iterations()) * 14720);
+}
+BENCHMARK(BM_LatchCopy14720)->Unit(benchmark::kMicrosecond);
+
+// The template copy and 23 lines of 105 glyphs of height 8.
+void BM_FullTextAreaRedraw(benchmark::State& state) {
+  AttachedMachine am;
+  for (auto _ : state) {
+    copyVideo(48000, 16000, 14720);
+    for (int line = 0; line < 23; ++line)
+      for (int column = 0; column < 105; ++column) drawCell(16000, column * 6, line * 8, glyphA, 1);
+  }
+  benchmark::DoNotOptimize(am.m->ega.planes[0].data());
+}
+BENCHMARK(BM_FullTextAreaRedraw)->Unit(benchmark::kMicrosecond);
+
+// The same copy on the adapter itself, without the service calls: the floor of the write logic.
+void BM_LatchCopy14720Direct(benchmark::State& state) {
+  AttachedMachine am;
+  pc::Ega& ega = am.m->ega;
+  pc::egaOut(ega, 0x3CE, 0x05);
+  pc::egaOut(ega, 0x3CF, 0x01);
+  for (auto _ : state) {
+    for (uint16_t i = 0; i < 14720; ++i) {
+      pc::egaRead(ega, static_cast<uint16_t>(48000 + i));
+      pc::egaWrite(ega, static_cast<uint16_t>(16000 + i), 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 14720);
+}
+BENCHMARK(BM_LatchCopy14720Direct)->Unit(benchmark::kMicrosecond);
+
+// A whole redraw on the adapter itself: what the service calls above add to it is their own.
+void BM_FullTextAreaRedrawDirect(benchmark::State& state) {
+  AttachedMachine am;
+  pc::Ega& ega = am.m->ega;
+  const auto gcDirect = [&ega](uint8_t index, uint8_t value) {
+    pc::egaOut(ega, 0x3CE, index);
+    pc::egaOut(ega, 0x3CF, value);
+  };
+  for (auto _ : state) {
+    gcDirect(0x05, 0x01);
+    for (uint16_t i = 0; i < 14720; ++i) {
+      pc::egaRead(ega, static_cast<uint16_t>(48000 + i));
+      pc::egaWrite(ega, static_cast<uint16_t>(16000 + i), 0);
+    }
+    for (int line = 0; line < 23; ++line)
+      for (int column = 0; column < 105; ++column) {
+        gcDirect(0x05, 0x00);
+        gcDirect(0x03, 0x00);
+        gcDirect(0x00, 1);
+        const int x = column * 6, shift = x % 8;
+        auto offset = static_cast<uint16_t>(16000 + line * 8 * 80 + x / 8);
+        for (int r = 0; r < 8; ++r, offset = static_cast<uint16_t>(offset + 80)) {
+          const unsigned mask = unsigned(glyphA[r]) << 8 >> shift;
+          for (int half = 0; half < 2; ++half) {
+            const auto at = static_cast<uint16_t>(offset + half);
+            pc::egaRead(ega, at);
+            gcDirect(0x08, static_cast<uint8_t>(half == 0 ? mask >> 8 : mask));
+            gcDirect(0x01, 0x0F);
+            pc::egaWrite(ega, at, 0);
+          }
+        }
+      }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullTextAreaRedrawDirect)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMode0EPage(benchmark::State& state) {
+  AttachedMachine am;
+  for (int i = 0; i < 64000; ++i)
+    for (auto& plane : am.m->ega.planes)
+      plane[i] = static_cast<uint8_t>(i * 13 + (&plane - &am.m->ega.planes[0]));
+  pc::Frame frame;
+  for (auto _ : state) {
+    pc::renderScreen(*am.m, frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+}
+BENCHMARK(BM_RenderMode0EPage)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTextScreen(benchmark::State& state) {
+  AttachedMachine am;
+  pc::bios::setVideoMode(0x03);
+  for (size_t i = 0; i < 4000; ++i) am.m->ega.colourText[i] = static_cast<uint8_t>(i * 7);
+  pc::Frame frame;
+  for (auto _ : state) {
+    pc::renderScreen(*am.m, frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTextScreen)->Unit(benchmark::kMicrosecond);
+
+}   // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+#include "pc/ega.h"
+
+namespace pc {
+
+namespace {
+
+// The palettes the BIOS loads on a mode set. Colour modes get the sixteen standard colours,
+// brown (index 6) being dark yellow with one third of green added; monochrome gets normal video
+// (bit 3) for 1-7 and bright (bits 3 and 4) for 8-15.
+constexpr std::array<uint8_t, 16> colourPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                   0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<uint8_t, 16> monoPalette = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                                 0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
+
+bool isCrtcIndexPort(uint16_t port) { return port == 0x3D4 || port == 0x3B4; }
+bool isCrtcDataPort(uint16_t port) { return port == 0x3D5 || port == 0x3B5; }
+
+}   // namespace
+
+uint8_t egaColourCompare(const Ega& ega) {
+  const uint8_t compare = ega.gc[gcreg::colourCompare];
+  const uint8_t care = ega.gc[gcreg::colourDontCare];
+  uint8_t match = 0xFF;
+  for (int p = 0; p < 4; ++p) {
+    if (!(care & (1 << p))) continue;
+    const uint8_t want = (compare & (1 << p)) ? 0xFF : 0x00;
+    match &= static_cast<uint8_t>(~(ega.latches[p] ^ want));
+  }
+  return match;
+}
+
+void egaOutOther(Ega& ega, uint16_t port, uint8_t value) {
+  if (port == 0x3C4) {
+    ega.seqIndex = value & 0x07;
+  } else if (port == 0x3C5) {
+    if (ega.seqIndex < ega.seq.size()) ega.seq[ega.seqIndex] = value;
+  } else if (isCrtcIndexPort(port)) {
+    ega.crtcIndex = value & 0x1F;
+  } else if (isCrtcDataPort(port)) {
+    if (ega.crtcIndex < ega.crtc.size()) ega.crtc[ega.crtcIndex] = value;
+  }
+  // Other ports have no register here; a write to them is lost, as on an empty bus.
+}
+
+uint8_t egaIn(const Ega& ega, uint16_t port) {
+  // The registers read back as a VGA gives them; the EGA itself leaves most of them write-only.
+  if (port == 0x3CE) return ega.gcIndex;
+  if (port == 0x3CF) return ega.gcIndex < ega.gc.size() ? ega.gc[ega.gcIndex] : 0xFF;
+  if (port == 0x3C4) return ega.seqIndex;
+  if (port == 0x3C5) return ega.seqIndex < ega.seq.size() ? ega.seq[ega.seqIndex] : 0xFF;
+  if (isCrtcIndexPort(port)) return ega.crtcIndex;
+  if (isCrtcDataPort(port)) return ega.crtcIndex < ega.crtc.size() ? ega.crtc[ega.crtcIndex] : 0xFF;
+  return 0xFF;
+}
+
+uint16_t egaStartAddress(const Ega& ega) {
+  return static_cast<uint16_t>(ega.crtc[0x0C] << 8 | ega.crtc[0x0D]);
+}
+
+void resetEgaRegisters(Ega& ega, uint8_t mode) {
+  const bool graphics = mode == 0x0E || mode == 0x10;
+  const bool mono = mode == 0x07;
+
+  ega.gcIndex = 0;
+  ega.gc = {};
+  ega.gc[gcreg::colourDontCare] = 0x0F;
+  ega.gc[gcreg::bitMask] = 0xFF;
+  // Memory map: A000h for 64 KB in graphics, B000h or B800h for 32 KB in text.
+  ega.gc[gcreg::misc] = graphics ? 0x05 : mono ? 0x0A : 0x0E;
+
+  ega.seqIndex = 0;
+  ega.seq = {0x03, 0x01, 0x0F, 0x00, static_cast<uint8_t>(graphics ? 0x06 : 0x02)};
+
+  ega.crtcIndex = 0;
+  ega.crtc = {};
+  ega.crtc[0x01] = 79;                     // horizontal display end: 80 columns
+  ega.crtc[0x13] = 40;                     // row offset in words: 80 bytes a row
+  ega.crtc[0x09] = graphics ? 0x00 : 13;   // scan lines per character row - 1
+  ega.crtc[0x0A] = graphics ? 0x00 : 11;   // text cursor from scan line 11 ...
+  ega.crtc[0x0B] = graphics ? 0x00 : 12;   // ... to 12
+
+  ega.palette = mono ? monoPalette : colourPalette;
+  ega.overscan = 0;
+}
+
+}   // namespace pc
