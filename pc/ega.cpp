@@ -1,5 +1,8 @@
 #include "pc/ega.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 namespace {
@@ -81,6 +84,43 @@ void resetEgaRegisters(Ega& ega, uint8_t mode) {
 
   ega.palette = mono ? monoPalette : colourPalette;
   ega.overscan = 0;
+}
+
+
+void egaMove(Ega& ega, uint16_t source, uint16_t destination, uint16_t count) {
+  if (count == 0) return;
+  const bool latchCopy = (ega.gc[gcreg::mode] & 3) == 1 && (ega.seq[2] & 15) == 15;
+  const bool noWrap = source + count <= Ega::planeSize && destination + count <= Ega::planeSize;
+  // A forward byte copy equals a block move unless the destination starts inside the source.
+  const bool noOverlap = destination <= source || destination >= source + count;
+  if (latchCopy && noWrap && noOverlap) {
+    for (auto& plane : ega.planes)
+      std::memmove(plane.data() + destination, plane.data() + source, count);
+    // The last read leaves its byte in the latches; no write reached it before it was read.
+    egaRead(ega, static_cast<uint16_t>(source + count - 1));
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t value = egaRead(ega, static_cast<uint16_t>(source + i));
+    egaWrite(ega, static_cast<uint16_t>(destination + i), value);
+  }
+}
+
+void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count) {
+  if (count == 0) return;
+  // Without reads the latches stay as they are, so every byte of the run gets the same value
+  // in each plane: write the first the slow way and repeat it.
+  egaWrite(ega, destination, value);
+  const uint8_t mapMask = ega.seq[2] & 15;
+  uint32_t first = destination;
+  for (int p = 0; p < 4; ++p) {
+    if (!(mapMask & (1 << p))) continue;
+    const uint8_t b = ega.planes[p][first];
+    const uint32_t rest = count - 1u;
+    const uint32_t head = std::min<uint32_t>(rest, Ega::planeSize - 1 - first);
+    std::memset(ega.planes[p].data() + first + 1, b, head);
+    std::memset(ega.planes[p].data(), b, rest - head);   // past the window's end it wraps
+  }
 }
 
 }   // namespace pc

@@ -125,6 +125,13 @@ inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
   }
 }
 
+// String moves inside the window, as the CPU's rep movsb and rep stosb do them: egaMove reads
+// each source byte (loading the latches) and writes it to the destination, ascending; egaFill
+// writes value count times with the latches as they are. Both give exactly the planes and
+// latches of the byte-by-byte loop, only faster where the result allows a block copy.
+void egaMove(Ega& ega, uint16_t source, uint16_t destination, uint16_t count);
+void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count);
+
 // The Graphics Controller's ports are written before nearly every window access; the other
 // registers go out of line.
 void egaOutOther(Ega& ega, uint16_t port, uint8_t value);

@@ -10,23 +10,42 @@ namespace pc {
 
 namespace {
 Machine* attached = nullptr;
-// Without a host the retrace bit simply alternates, so retrace waits still end.
-bool bareRetrace = true;
 
 bool isEgaPort(uint16_t port) {
   return (port >= 0x3C4 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5;
 }
 }  // namespace
 
+namespace detail {
+Ega* attachedEga = nullptr;
+
+void reportNoMachine() {
+  std::fputs("pc: a service was called with no machine attached\n", stderr);
+  std::abort();
+}
+
+void outOther(uint16_t port, uint8_t value) {
+  if (isEgaPort(port)) egaOut(machine().ega, port, value);
+}
+}  // namespace detail
+
 Machine& machine() {
-  if (attached == nullptr) {
-    std::fputs("pc: a service was called with no machine attached\n", stderr);
-    std::abort();
-  }
+  if (attached == nullptr) detail::reportNoMachine();
   return *attached;
 }
 
-void attachMachine(Machine* m) { attached = m; }
+void moveVideo(uint16_t source, uint16_t destination, uint16_t count) {
+  egaMove(machine().ega, source, destination, count);
+}
+
+void fillVideo(uint16_t destination, uint8_t value, uint16_t count) {
+  egaFill(machine().ega, destination, value, count);
+}
+
+void attachMachine(Machine* m) {
+  attached = m;
+  detail::attachedEga = m != nullptr ? &m->ega : nullptr;
+}
 
 // Everything but the host back to power-on; DOS closes what the last run left open.
 void initMachine(Machine& m, const DosConfig& config) {
@@ -35,19 +54,11 @@ void initMachine(Machine& m, const DosConfig& config) {
   m.keyboard = Keyboard{};
   m.mouse = Mouse{};
   m.retraces = 0;
+  m.bareRetrace = true;
   m.quitHandler = nullptr;
   resetEgaRegisters(m.ega, 3);
   setVideoMode(m, 3);
   initDos(m.dos, config);
-}
-
-void outb(uint16_t port, uint8_t value) {
-  if (isEgaPort(port)) egaOut(machine().ega, port, value);
-}
-
-void outw(uint16_t port, uint16_t value) {
-  outb(port, static_cast<uint8_t>(value & 0xFF));
-  outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
 uint8_t inb(uint16_t port) {
@@ -58,8 +69,8 @@ uint8_t inb(uint16_t port) {
     if (m.host != nullptr) {
       retrace = m.host->verticalRetrace(m);
     } else {
-      bareRetrace = !bareRetrace;
-      retrace = bareRetrace;
+      m.bareRetrace = !m.bareRetrace;
+      retrace = m.bareRetrace;
       if (retrace) ++m.retraces;
     }
     // Bit 0 (display disabled) is set during retrace as well.

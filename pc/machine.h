@@ -18,6 +18,7 @@ struct Machine {
   Mouse mouse;
   Dos dos;
   uint64_t retraces = 0;   // vertical retraces since power-on (60 a second)
+  bool bareRetrace = true; // the retrace bit when no host gives one: it alternates per read
   Host* host = nullptr;
   void (*quitHandler)() = nullptr;
 };

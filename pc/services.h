@@ -19,8 +19,11 @@ void attachMachine(Machine* m);     // set by the host before the program starts
 // ---- Memory and ports ---------------------------------------------------------------------
 // The graphics window A000:0000-FFFF. A read loads the four latches and returns the byte of the
 // plane that the read map selects; a write goes through the Graphics Controller's write logic.
-uint8_t readVideo(uint16_t offset);
-void writeVideo(uint16_t offset, uint8_t value);
+inline uint8_t readVideo(uint16_t offset);
+inline void writeVideo(uint16_t offset, uint8_t value);
+// rep movsb / rep stosb with both ends in the window: count reads and writes, ascending.
+void moveVideo(uint16_t source, uint16_t destination, uint16_t count);
+void fillVideo(uint16_t destination, uint8_t value, uint16_t count);
 // Text screen memory: segment 0xB800 (colour) or 0xB000 (monochrome), two bytes a cell.
 std::span<uint8_t> textMemory(uint16_t segment);
 // Other real-mode memory: the BIOS data area at segment 0x0040 (0x0063: CRTC port word,
@@ -30,8 +33,8 @@ uint16_t peekWord(uint16_t segment, uint16_t offset);
 // Ports: 0x3CE/0x3CF Graphics Controller, 0x3C4/0x3C5 sequencer, 0x3D4/0x3D5 CRT controller,
 // 0x3DA input status (bit 3: vertical retrace), 0x60 keyboard data (make code of the last key).
 // A 16-bit write puts the index in the low byte and the value in the high byte.
-void outb(uint16_t port, uint8_t value);
-void outw(uint16_t port, uint16_t value);
+inline void outb(uint16_t port, uint8_t value);
+inline void outw(uint16_t port, uint16_t value);
 uint8_t inb(uint16_t port);
 
 // ---- BIOS video, INT 10h ------------------------------------------------------------------
@@ -128,3 +131,7 @@ void writeCharacter(uint8_t character);          // 02h
 void setQuitHandler(void (*handler)());
 
 }  // namespace pc
+
+// The window and the adapter's ports are used thousands of times per redrawn screen, so they
+// are inline over the attached machine.
+#include "pc/services_inline.h"

@@ -283,8 +283,6 @@ uint16_t peekWord(const Machine& m, uint16_t segment, uint16_t offset) {
 
 // ---- The services on the attached machine -------------------------------------------------
 
-uint8_t readVideo(uint16_t offset) { return egaRead(machine().ega, offset); }
-void writeVideo(uint16_t offset, uint8_t value) { egaWrite(machine().ega, offset, value); }
 std::span<uint8_t> textMemory(uint16_t segment) { return textMemory(machine(), segment); }
 uint8_t peekByte(uint16_t segment, uint16_t offset) { return peekByte(machine(), segment, offset); }
 uint16_t peekWord(uint16_t segment, uint16_t offset) {

@@ -36,10 +36,7 @@ void showPage(uint8_t page) {
 
 void copyVideo(uint16_t source, uint16_t destination, uint16_t count) {
   setRegister(graphicsController, 0x05, 0x01);  // write mode 1: a write stores the latches
-  for (uint16_t i = 0; i < count; ++i) {
-    pc::readVideo(static_cast<uint16_t>(source + i));
-    pc::writeVideo(static_cast<uint16_t>(destination + i), 0);
-  }
+  pc::moveVideo(source, destination, count);      // each byte read, then written
 }
 
 void clearVideo(uint16_t address, uint16_t count) {
@@ -47,7 +44,7 @@ void clearVideo(uint16_t address, uint16_t count) {
   setRegister(graphicsController, 0x08, 0xFF);
   setRegister(graphicsController, 0x03, 0x00);
   setRegister(graphicsController, 0x00, 0x00);
-  for (uint16_t i = 0; i < count; ++i) pc::writeVideo(static_cast<uint16_t>(address + i), 0);
+  pc::fillVideo(address, 0, count);
 }
 
 void drawVerticalLine(uint16_t x, uint8_t colour) {
