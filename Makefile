@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure run test bench clean fontedit
+.PHONY: all deps configure run test bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,9 +17,6 @@ configure: deps
 
 run: all
 	cd demo && TAVO_HOME=$(CURDIR)/$(BUILD)/home ../$(BUILD)/tavo
-
-fontedit: all
-	cd demo && ../$(BUILD)/fontedit
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

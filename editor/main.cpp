@@ -1,4 +1,5 @@
 // The tavo program: the text editor on the emulated PC.
+#include <cstdlib>
 #include <string>
 
 #include "editor/editor.h"
@@ -14,9 +15,13 @@ int startEditorMain() { return editor::startEditor(); }
 
 int main() {
   // A first start finds C:\HP\KESTRA empty: it gets the installed parameter file and fonts.
+  // TAVO_DEFAULTS names another directory of defaults; set and empty, nothing is seeded.
   const pc::DosConfig config = pc::dosConfigFromEnvironment();
-  if (!config.kestraHome.empty()) {
-    hp48::seedKestraHome(config.kestraHome, std::string(hp48::installedDefaultsDir()));
+  const char* defaults = std::getenv("TAVO_DEFAULTS");
+  const std::string defaultsDir(defaults != nullptr ? std::string_view(defaults)
+                                                    : hp48::installedDefaultsDir());
+  if (!config.kestraHome.empty() && !defaultsDir.empty()) {
+    hp48::seedKestraHome(config.kestraHome, defaultsDir);
   }
   return host::runProgram(startEditorMain, "tavo");
 }

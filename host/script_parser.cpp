@@ -99,23 +99,23 @@ bool validSnapName(std::string_view name) {
   return true;
 }
 
-bool parseKeySpec(Parser& p, std::string_view token, std::string_view spec) {
+bool parseKeySpec(Parser& p, std::string_view token, std::string_view keyWords) {
   uint8_t flags = 0;
   for (;;) {
     uint8_t bit = 0;
     size_t length = 0;
-    if (spec.starts_with("RS-")) bit = pc::shiftBit::rightShift, length = 3;
-    else if (spec.starts_with("S-")) bit = pc::shiftBit::leftShift, length = 2;
-    else if (spec.starts_with("C-")) bit = pc::shiftBit::ctrl, length = 2;
-    else if (spec.starts_with("A-")) bit = pc::shiftBit::alt, length = 2;
-    if (bit == 0 || spec.size() == length) break;
+    if (keyWords.starts_with("RS-")) bit = pc::shiftBit::rightShift, length = 3;
+    else if (keyWords.starts_with("S-")) bit = pc::shiftBit::leftShift, length = 2;
+    else if (keyWords.starts_with("C-")) bit = pc::shiftBit::ctrl, length = 2;
+    else if (keyWords.starts_with("A-")) bit = pc::shiftBit::alt, length = 2;
+    if (bit == 0 || keyWords.size() == length) break;
     if (flags & bit) return p.fail(token, "modifier given twice");
     flags |= bit;
-    spec.remove_prefix(length);
+    keyWords.remove_prefix(length);
   }
-  const pc::KeyDefinition* key = lookUpKeyName(spec);
+  const pc::KeyDefinition* key = lookUpKeyName(keyWords);
   if (key == nullptr) {
-    if (spec.size() == 1 && spec[0] >= 'A' && spec[0] <= 'Z')
+    if (keyWords.size() == 1 && keyWords[0] >= 'A' && keyWords[0] <= 'Z')
       return p.fail(token, "letters are written in lower case; <S-a> types a capital");
     return p.fail(token, "unknown key or command");
   }

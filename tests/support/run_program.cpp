@@ -31,6 +31,8 @@ std::vector<std::string> childEnvironment(const ProgramOptions& options, const s
   std::vector<std::pair<std::string, std::string>> vars = {
       {"TAVO_HOST", "script"},
       {"TAVO_KEYS", keys},
+      // A tavo installed on this machine must not seed the test's home with its defaults.
+      {"TAVO_DEFAULTS", ""},
   };
   const std::string snapshots = !options.snapshotDirectory.empty() ? options.snapshotDirectory
                                 : options.workingDirectory;

@@ -6,10 +6,11 @@ namespace hpfont {
 
 std::vector<uint8_t> makeDefaultParameters(std::string_view fontPath) {
   const size_t n = std::min<size_t>(fontPath.size(), 255);
-  std::vector<uint8_t> file;
-  file.push_back(static_cast<uint8_t>(n));
-  file.insert(file.end(), fontPath.begin(), fontPath.begin() + n);
-  file.insert(file.end(), defaultSpecialChars.begin(), defaultSpecialChars.end());
+  // Length byte, the path, the seven style characters; no key combinations.
+  std::vector<uint8_t> file(1 + n + defaultSpecialChars.size());
+  file[0] = static_cast<uint8_t>(n);
+  std::copy_n(fontPath.data(), n, file.begin() + 1);
+  std::copy(defaultSpecialChars.begin(), defaultSpecialChars.end(), file.begin() + 1 + n);
   return file;
 }
 
