@@ -34,6 +34,9 @@ WholeKey readWholeKey();
 void readKeyEvent();
 // Acts on `key`: the CTRL/ALT branch, the character branch or the extended branch.
 void dispatchKey();
+// One turn: cursor and block recomputed, status band, one key read and dispatched, and the quit
+// prompt after Esc. True when the quit was confirmed.
+bool runKeyLoopTurn();
 // Turns until the quit is confirmed.
 void runKeyLoop();
 

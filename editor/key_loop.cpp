@@ -231,14 +231,17 @@ void dispatchKey() {
   }
 }
 
+bool runKeyLoopTurn() {
+  recomputeCursor();
+  updateBlockOffsets();
+  drawStatusBand();
+  readKeyEvent();
+  dispatchKey();
+  return key.keyScan == escScan && confirmQuit();
+}
+
 void runKeyLoop() {
-  for (;;) {
-    recomputeCursor();
-    updateBlockOffsets();
-    drawStatusBand();
-    readKeyEvent();
-    dispatchKey();
-    if (key.keyScan == escScan && confirmQuit()) return;
+  while (!runKeyLoopTurn()) {
   }
 }
 

@@ -24,21 +24,6 @@ class BlockTest : public EditorTest {
   }
   void TearDown() override { editor::freeClipboard(); }
 
-  // Turns of the key loop until the script is used up. A key that ends a message is the next
-  // command, as in the loop, so a script must not end on a key that shows a message.
-  void play(std::string_view script) {
-    std::string error;
-    ASSERT_TRUE(tm.host().load(script, error)) << error;
-    while (!(tm.host().finished() && pc::keyboardEmpty(tm.machine().keyboard))) {
-      editor::recomputeCursor();
-      editor::updateBlockOffsets();
-      editor::drawStatusBand();
-      editor::readKeyEvent();
-      editor::dispatchKey();
-    }
-    editor::recomputeCursor();
-    editor::updateBlockOffsets();
-  }
 
   static void setMarks(int16_t beginColumn, int16_t beginLine, int16_t endColumn,
                        int16_t endLine) {

@@ -101,6 +101,7 @@ class EditorTest : public ::testing::Test {
     runTurn();
   }
   // The same with whatever key is waiting already.
+  // One turn of the loop without its quit prompt, so that Esc alone can be tested.
   void runTurn() {
     editor::recomputeCursor();
     editor::updateBlockOffsets();
@@ -108,6 +109,14 @@ class EditorTest : public ::testing::Test {
     editor::readKeyEvent();
     editor::dispatchKey();
     editor::recomputeCursor();
+  }
+  // Turns of the key loop until the script is used up. The key that ends a message is the next
+  // command, as in the loop, so a script must end on a key that waits for nothing.
+  void play(std::string_view script) {
+    std::string error;
+    ASSERT_TRUE(tm.host().load(script, error)) << error;
+    while (!(tm.host().finished() && pc::keyboardEmpty(tm.machine().keyboard))) runTurn();
+    editor::updateBlockOffsets();
   }
   void pushKey(Key k, uint8_t shift = 0) {
     tm.machine().keyboard.shiftFlags = shift;

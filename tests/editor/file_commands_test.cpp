@@ -61,20 +61,10 @@ class FileMenuTest : public EditorTest {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
 
-  // Turns of the key loop until the script is used up; the key that ends a message is the next
-  // command. Every script ends on a key that waits for nothing.
+  // The fixture's turns, with snapshots written into the temporary directory.
   void play(std::string_view script) {
-    std::string error;
-    ASSERT_TRUE(tm.host().load(script, error)) << error;
     tm.host().setSnapshotDirectory(dir.string());
-    while (!(tm.host().finished() && pc::keyboardEmpty(tm.machine().keyboard))) {
-      editor::recomputeCursor();
-      editor::updateBlockOffsets();
-      editor::drawStatusBand();
-      editor::readKeyEvent();
-      editor::dispatchKey();
-    }
-    editor::recomputeCursor();
+    EditorTest::play(script);
   }
   // The status line of the page on show.
   std::string statusLine() const { return bandText(shownPage(), 184); }
