@@ -168,7 +168,15 @@ Result dosRead(Dos& d, uint16_t handle, std::span<uint8_t> buffer) {
   DosFile* f = fileOf(d, handle);
   if (f == nullptr) return {error::invalidHandle};
   if (f->accessMode == 1) return {error::accessDenied};
-  const size_t want = std::min(buffer.size(), maxTransfer);
+  size_t want = std::min(buffer.size(), maxTransfer);
+  if (d.shortNextRead >= 0) {
+    if (d.readsBeforeShortRead > 0) {
+      --d.readsBeforeShortRead;
+    } else {
+      want = std::min(want, static_cast<size_t>(d.shortNextRead));
+      d.shortNextRead = -1;
+    }
+  }
   size_t done = 0;
   while (done < want) {
     const ssize_t n = ::read(f->fd, buffer.data() + done, want - done);

@@ -74,6 +74,10 @@ struct Dos {
   size_t searchNext = 0;
   // Test fault: the next write stores only this many bytes (and reports that count); -1 = off.
   int shortNextWrite = -1;
+  // Test fault: once readsBeforeShortRead more reads have gone through, the next read delivers
+  // only shortNextRead bytes (and reports that count); -1 = off.
+  int shortNextRead = -1;
+  int readsBeforeShortRead = 0;
   // Test faults: the next close (the handle is still released) or rename fails with this DOS
   // error code; 0 = off. Each resets once used.
   uint16_t failNextClose = 0;

@@ -356,6 +356,8 @@ void initDos(Dos& d, const DosConfig& config) {
   d.searchResults.clear();
   d.searchNext = 0;
   d.shortNextWrite = -1;
+  d.shortNextRead = -1;
+  d.readsBeforeShortRead = 0;
   d.failNextClose = 0;
   d.failNextRename = 0;
   setStartDirectory(d);

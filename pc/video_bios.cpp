@@ -52,8 +52,19 @@ void setStartAddress(Ega& ega, uint16_t start) {
   ega.crtc[0x0D] = static_cast<uint8_t>(start);
 }
 
-// Rows of the 14-row glyph that make an 8-row cell in mode 0x0E: one sample per cell row.
-constexpr std::array<uint8_t, 8> eightRowSamples = {0, 2, 4, 6, 7, 9, 11, 13};
+// The 14-row glyph squeezed into an 8-row cell (mode 0x0E): each cell row is the OR of the glyph
+// rows in its mask, and every glyph row lands in one of them, so no stroke is lost (sampling
+// single rows dropped the bar of an e). The x-height rows 5 to 11 keep most of their detail;
+// the rows above them, the descenders, and the two pairs 6-7 and 9-10 are merged.
+constexpr std::array<uint16_t, 8> eightRowSources = {0x000F, 0x0010, 0x0020, 0x00C0,
+                                                     0x0100, 0x0600, 0x0800, 0x3000};
+
+uint8_t squeezedRow(const std::array<uint8_t, 14>& glyph, int row) {
+  uint8_t bits = 0;
+  for (int r = 0; r < 14; ++r)
+    if (eightRowSources[row] >> r & 1) bits |= glyph[r];
+  return bits;
+}
 
 void drawGraphicsCharacter(Machine& m, const VideoModeLayout& layout, uint8_t page, int row,
                            int column, uint8_t character) {
@@ -62,7 +73,7 @@ void drawGraphicsCharacter(Machine& m, const VideoModeLayout& layout, uint8_t pa
   unsigned offset = unsigned{page} * layout.pageSize +
                     unsigned(row * layout.cellHeight) * bytesPerRow + unsigned(column);
   for (int r = 0; r < layout.cellHeight; ++r, offset += bytesPerRow) {
-    const uint8_t bits = layout.cellHeight == 14 ? glyph[r] : glyph[eightRowSamples[r]];
+    const uint8_t bits = layout.cellHeight == 14 ? glyph[r] : squeezedRow(glyph, r);
     for (int p = 0; p < 4; ++p) m.ega.planes[p][offset & 0xFFFF] = (colour >> p) & 1 ? bits : 0x00;
   }
   m.video.graphicsText[row][column] = character;

@@ -1,10 +1,11 @@
 // The parameter file C:\HP\KESTRA\TAVO.PAR: its layout, the record count taken from the file's
-// size, the files refused at start-up, the run-time errors of a failed write, and a failed
-// write that keeps the previous file.
+// size, the files refused at start-up, the run-time errors of a failed read or write, and a
+// failed write that keeps the previous file.
 #include "hp48/parameters.h"
 
 #include <gtest/gtest.h>
 
+#include "hp48/safe_save.h"
 #include "hp48_fixture.h"
 
 namespace hp48test {
@@ -86,6 +87,34 @@ TEST_F(ParametersTest, RefusesFilesWithoutPathAndStyleCharacters) {
   EXPECT_FALSE(hp48::loadParameters(params));
   writeHostFile(file(), whole, 0444);  // mode 2 refuses it, also for root
   EXPECT_FALSE(hp48::loadParameters(params));
+}
+
+// A read that comes up short: before the records the file is refused as invalid; in the records
+// the program ends with run-time error 100. A failed size or read ends it with the DOS code.
+TEST_F(ParametersTest, AShortReadIsRefusedOrARunTimeErrorByWhereItFalls) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  writeHostFile(file(), parameterFile(records(2)));
+  const char* names[] = {"the length byte", "the path", "the style characters"};
+  for (int before = 0; before < 3; ++before) {
+    SCOPED_TRACE(names[before]);
+    dos().shortNextRead = 0;
+    dos().readsBeforeShortRead = before;
+    params = EditorParameters{};
+    EXPECT_FALSE(hp48::loadParameters(params));
+  }
+  EXPECT_EXIT(
+      {
+        dos().shortNextRead = 5;  // a record and a half of the two
+        dos().readsBeforeShortRead = 3;
+        hp48::loadParameters(params);
+      },
+      testing::ExitedWithCode(hp48::shortReadError), "");
+  EXPECT_EXIT(
+      {
+        dos().failNextClose = pc::dos::error::writeFault;
+        hp48::loadParameters(params);
+      },
+      testing::ExitedWithCode(pc::dos::error::writeFault), "");
 }
 
 // The table holds 501 records: the rest of a longer file stays unread, and nothing is written

@@ -105,13 +105,16 @@ TEST_F(TextFileTest, FileErrorsWinOverEverything) {
   }
 }
 
-TEST_F(TextFileTest, LoadCutsALongFileAt30000Bytes) {
-  Bytes file(30001);
-  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>('a' + i % 26);
-  put(file);
-  ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text), LoadStatus::success);
-  ASSERT_EQ(text.length, 30000);
-  EXPECT_TRUE(std::equal(text.bytes.begin(), text.bytes.end(), file.begin()));
+TEST_F(TextFileTest, LoadTakesAtMost30000Bytes) {
+  for (const size_t size : {30000u, 30001u}) {
+    SCOPED_TRACE(size);
+    Bytes file(size);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>('a' + i % 26);
+    put(file);
+    ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text), LoadStatus::success);
+    ASSERT_EQ(text.length, 30000);
+    EXPECT_TRUE(std::equal(text.bytes.begin(), text.bytes.end(), file.begin()));
+  }
 }
 
 // The fit: length + min(file size, 30000) must not pass 30000. Nothing is written past the

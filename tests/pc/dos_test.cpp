@@ -363,6 +363,18 @@ TEST_F(DosTree, InjectedFaultsHitOnceThenReset) {
   EXPECT_EQ(pc::dosWrite(dos, h2, data).value, 0u);
   EXPECT_TRUE(pc::dosClose(dos, h2));
 
+  // A short read after one normal read, then reads as usual again.
+  dos.shortNextRead = 1;
+  dos.readsBeforeShortRead = 1;
+  const auto h3 = static_cast<uint16_t>(pc::dosOpen(dos, "short.txt", 0).value);
+  std::array<uint8_t, 3> three{};
+  EXPECT_EQ(pc::dosRead(dos, h3, three).value, 3u);
+  EXPECT_EQ(pc::dosRead(dos, h3, three).value, 1u);
+  EXPECT_EQ(dos.shortNextRead, -1);
+  EXPECT_EQ(pc::dosRead(dos, h3, three).value, 3u);
+  EXPECT_EQ(std::string(three.begin(), three.end()), "345");
+  EXPECT_TRUE(pc::dosClose(dos, h3));
+
   dos.failNextRename = error::accessDenied;
   EXPECT_EQ(pc::dosRename(dos, "short.txt", "notes.txt").error, error::accessDenied);
   EXPECT_EQ(readDos("notes.txt"), "notes");

@@ -266,6 +266,26 @@ TEST(Teletype, Mode0EUsesEightRowCells) {
   EXPECT_EQ(m->video.graphicsText[1][0], 0xDB);
 }
 
+// Squeezing 14 rows into 8 must not drop a stroke: every inked row of the glyph shows whole in
+// some row of its cell (the bar of the e, the underscore, the grave accent at the very top).
+TEST(Teletype, Mode0ECellsLoseNoRowOfTheGlyph) {
+  auto m = machineInMode(0x0E);
+  const std::string text = "e$`_gjiQ\x82\x90";
+  type(*m, text);
+  for (size_t column = 0; column < text.size(); ++column) {
+    const uint8_t c = static_cast<uint8_t>(text[column]);
+    SCOPED_TRACE(int(c));
+    const auto cell = cellBytes(*m, 0, 0, static_cast<int>(column), 8);
+    for (int r = 0; r < 14; ++r) {
+      const uint8_t ink = pc::cp437Glyphs[c][r];
+      if (ink == 0) continue;
+      EXPECT_TRUE(std::any_of(cell.begin(), cell.begin() + 8,
+                              [ink](uint8_t row) { return (row & ink) == ink; }))
+          << "glyph row " << r;
+    }
+  }
+}
+
 TEST(Teletype, CursorParkedOffTheScreenDrawsNothing) {
   for (uint8_t mode : {0x03, 0x07, 0x0E, 0x10}) {
     SCOPED_TRACE(int(mode));
