@@ -52,12 +52,14 @@ bool seedKestraHome(const std::string& hostHome, const std::string& defaultsDir)
   const fs::path defaults(defaultsDir);
   std::error_code ec;
   if (hostHome.empty()) return false;
-  if (fs::is_directory(home, ec) && holdsName(home, parameterFileName)) return true;
+  // A home that exists is the user's: with its TAVO.PAR or without (then the editor says the
+  // parameter file is missing), it is never filled in behind the user's back.
+  if (fs::exists(home, ec)) return fs::is_directory(home, ec) && holdsName(home, parameterFileName);
   if (defaultsDir.empty() || !fs::is_regular_file(defaults / parameterFileName, ec)) return false;
   fs::create_directories(home, ec);
   if (ec) return false;
 
-  // The fonts first: a seed cut short leaves no TAVO.PAR, so the next start seeds again.
+  // The fonts first, the parameter file last, so that a complete seed is one with TAVO.PAR.
   for (fs::directory_iterator it(defaults, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& file = it->path();
     if (file.filename() == parameterFileName) continue;

@@ -9,9 +9,10 @@ namespace hp48 {
 // The directory the default TAVO.PAR and fonts were installed to.
 std::string_view installedDefaultsDir();
 
-// When hostHome (a host directory) holds no TAVO.PAR, creates it if needed and copies every file
-// of defaultsDir into it, TAVO.PAR last. A file the user already has (in any letter case) is
-// never replaced. True when hostHome holds a TAVO.PAR afterwards.
+// When hostHome (a host directory) does not exist yet, creates it and copies every file of
+// defaultsDir into it, TAVO.PAR last. A home that exists is left exactly as it is, so a missing
+// parameter file there gives the editor's start-up message. True when hostHome holds a TAVO.PAR
+// afterwards.
 bool seedKestraHome(const std::string& hostHome, const std::string& defaultsDir);
 
 }  // namespace hp48

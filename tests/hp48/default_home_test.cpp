@@ -1,5 +1,5 @@
-// The first start: the user's home behind C:\HP\KESTRA receives the installed defaults, and
-// nothing the user already has is ever replaced.
+// The first start: a user's home behind C:\HP\KESTRA that does not exist yet receives the
+// installed defaults; a home that exists is never touched.
 #include "hp48/default_home.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +60,15 @@ TEST_F(SeedTest, AHomeWithAParameterFileIsLeftAlone) {
   EXPECT_FALSE(fs::exists(home / "TAVO.PAR"));
 }
 
-TEST_F(SeedTest, TheUsersFontsAreKept) {
+TEST_F(SeedTest, AnExistingHomeWithoutParameterFileIsNotFilledIn) {
+  // The user's own directory: its fonts stay, and no parameter file appears, so the editor says
+  // that TAVO.PAR is missing rather than starting on settings the user did not choose.
   fs::create_directories(home);
   writeFile(home / "HPFONT8.GRB", "edited by the user");
-  writeFile(home / "hpfont6.grb", "also the user's");
-  ASSERT_TRUE(seed());
+  EXPECT_FALSE(seed());
   EXPECT_EQ(readFile(home / "HPFONT8.GRB"), "edited by the user");
-  EXPECT_EQ(readFile(home / "hpfont6.grb"), "also the user's");
+  EXPECT_FALSE(fs::exists(home / "TAVO.PAR"));
   EXPECT_FALSE(fs::exists(home / "HPFONT6.GRB"));
-  EXPECT_EQ(readFile(home / "TAVO.PAR"), "default parameters");
 }
 
 TEST_F(SeedTest, WithoutDefaultsNothingIsCreated) {
