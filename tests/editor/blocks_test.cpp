@@ -118,6 +118,19 @@ TEST_F(BlockTest, AOneLineBlockBecomesTheSearchStringAndALongerOneEmptiesIt) {
   EXPECT_TRUE(editor::blockText().empty());
 }
 
+TEST_F(BlockTest, SettingAMarkTellsHowToReachTheMarks) {
+  setText("abc");
+  for (void (*mark)() : {editor::markBlockBegin, editor::markBlockEnd}) {
+    placeCursor(1, 0);
+    pushKey(letter('x'));   // the key that will end the message
+    mark();
+    EXPECT_EQ(bandText(shownPage(), 192), "SHFT+F1:DEBUT BLOCK   SHFT+F2:FIN BLOCK");
+    EXPECT_EQ(bandText(shownPage(), 184), "");
+    EXPECT_TRUE(editor::keyWaiting());     // left for the key loop
+    editor::readWholeKey();
+  }
+}
+
 TEST_F(BlockTest, BlockTextStopsAt255Characters) {
   setText(std::string(300, 'q'));
   setMarks(0, 0, 300, 0);
@@ -255,6 +268,22 @@ TEST_F(BlockTest, APasteThatWouldPassTheCapacityIsRefusedWhole) {
       EXPECT_TRUE(block.blockValid);      // nor was the block collapsed
     }
   }
+}
+
+// The cursor past column 104 of a longer line stands on text: no padding is due there, so a
+// paste that fills the text exactly still goes in.
+TEST_F(BlockTest, APasteInsideALineLongerThanTheScreenNeedsNoPadding) {
+  std::string s = std::string(110, 'y') + "\n";
+  while (s.size() + 101 <= 29996) s += std::string(100, 'x') + "\n";
+  s += std::string(29996 - s.size(), 'x');
+  setText(s);
+  setMarks(0, 1, 4, 1);
+  editor::copyBlock();
+  placeCursor(105, 0);
+  ASSERT_EQ(state.lineLength, 104);   // what the cursor's line counts for the screen
+  editor::pasteClipboard();
+  EXPECT_EQ(editor::text.length, 30000);
+  EXPECT_EQ(textNow().substr(0, 116), std::string(105, 'y') + "xxxx" + std::string(5, 'y') + "\nx");
 }
 
 TEST_F(BlockTest, AnEndMarkLeftPastTheTextCutsOnlyTheBlocksBytes) {

@@ -120,6 +120,13 @@ TEST_F(FileMenuTest, UpperAndLowerCaseLettersAreTheSameCommand) {
   EXPECT_EQ(readFile("new.txt"), "xy");
 }
 
+TEST_F(FileMenuTest, TheMenuLineStaysUntilTheNextTurn) {
+  state.fileName.assign("KEPT");
+  play("<F10> <Up>");
+  EXPECT_EQ(bandText(shownPage(), 192), "L:LOAD   I:INCLUDE   N:NEW   S:SAVE AS   SHIFT+S:SAVE");
+  EXPECT_EQ(statusLine(), "");   // the band was cleared for it
+}
+
 TEST_F(FileMenuTest, ACursorKeyOrAnotherLetterClosesTheMenuAndDoesNothingElse) {
   for (const char* k : {"<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<End>", "<PgDn>",
                         "<Del>", "<Ins>", "<x>", "<Enter>", "<Esc>"}) {
@@ -263,21 +270,29 @@ TEST_F(FileMenuTest, SaveAsCancelledWithEscLeavesTheTextWithoutAName) {
 TEST_F(FileMenuTest, SaveAsOffersTheNameAndKeepsTheViewAndThePalette) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "line" + std::to_string(i) + "\n";
-  setText(lines);
-  state.fileName.assign("plain.txt");
-  placeCursor(2, 30, 20);
-  const auto palette = tm.machine().ega.palette;
-  // Enter at once takes the offered name.
-  play("<F10> <s> <Enter> <F12>");
-  EXPECT_EQ(readFile("plain.txt"), lines);
-  EXPECT_EQ(state.message.view(), "SAUVEGARDE DE plain.txt REUSSIE...");
-  EXPECT_EQ(state.topLine, 20);
-  EXPECT_EQ(state.cursorLine, 30);
-  EXPECT_EQ(state.cursorColumn, 2);
-  EXPECT_EQ(tm.machine().ega.palette, palette);
-  EXPECT_EQ(shownRow(0), "line20");
-  EXPECT_EQ(pixel(shownPage(), display::marginX, 100) & display::marginColour,
-            display::marginColour);
+  // The palette that comes back is the one of the editing mode the user was in.
+  for (const bool insertMode : {true, false}) {
+    SCOPED_TRACE(insertMode ? "insert mode" : "overwrite mode");
+    startScreen(8);
+    setText(lines);
+    state.fileName.assign("plain.txt");
+    state.insertMode = insertMode;
+    display::setEditorPalette(insertMode);
+    placeCursor(2, 30, 20);
+    const auto palette = tm.machine().ega.palette;
+    // Enter at once takes the offered name.
+    play("<F10> <s> <Enter> <F12>");
+    EXPECT_EQ(readFile("plain.txt"), lines);
+    EXPECT_EQ(state.message.view(), "SAUVEGARDE DE plain.txt REUSSIE...");
+    EXPECT_EQ(state.topLine, 20);
+    EXPECT_EQ(state.cursorLine, 30);
+    EXPECT_EQ(state.cursorColumn, 2);
+    EXPECT_EQ(state.insertMode, insertMode);
+    EXPECT_EQ(tm.machine().ega.palette, palette);
+    EXPECT_EQ(shownRow(0), "line20");
+    EXPECT_EQ(pixel(shownPage(), display::marginX, 100) & display::marginColour,
+              display::marginColour);
+  }
 }
 
 TEST_F(FileMenuTest, AFailedSaveSaysSoAndKeepsTheChosenName) {

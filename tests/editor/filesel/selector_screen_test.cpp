@@ -1,5 +1,8 @@
 // The selector's screen: layout, prompt, the caller's mode, and lists longer than the screen or
 // with names that do not fit.
+#include <set>
+#include <utility>
+
 #include "selector_fixture.h"
 
 namespace filesel_test {
@@ -37,6 +40,27 @@ TEST_F(SelectorTest, DrawsTheLayoutWithTheBarOnTheFirstFile) {
       "\n";
   EXPECT_EQ(screen("start"), expected);
   EXPECT_EQ(bar("start"), fileBar(0));
+
+  // Bright white on black everywhere, yellow on red under the bar: the colours of each cell's
+  // paper (its top left pixel) and ink (every other colour in it).
+  const testsupport::Image image = testsupport::readPng(snaps.file("start.png"));
+  ASSERT_EQ(image.width, 640);
+  const auto colours = [&](int row, int column) {
+    const uint32_t paper = image.at(column * 8, row * 14);
+    std::set<uint32_t> ink;
+    for (int y = row * 14; y < row * 14 + 14; ++y)
+      for (int x = column * 8; x < column * 8 + 8; ++x)
+        if (image.at(x, y) != paper) ink.insert(image.at(x, y));
+    return std::pair(paper, ink);
+  };
+  using Colours = std::pair<uint32_t, std::set<uint32_t>>;
+  const Colours plain{0x000000, {0xFFFFFF}}, underBar{0xAA0000, {0xFFFF55}};
+  EXPECT_EQ(colours(9, 32), underBar);    // the D of DATA.BIN
+  EXPECT_EQ(colours(10, 32), plain);      // the F of FONT.HP
+  EXPECT_EQ(colours(0, 7), plain);        // the A of the drive list
+  EXPECT_EQ(colours(8, 7), plain);        // a corner of the directory box
+  EXPECT_EQ(colours(7, 30), plain);       // the file list's arrow
+  EXPECT_EQ(colours(10, 50), plain);      // the prompt
 }
 
 TEST_F(SelectorTest, RestoresTheCallersVideoMode) {
