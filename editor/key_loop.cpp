@@ -1,6 +1,7 @@
 // The key loop: reading whole keys, the three branches of the dispatch, and the edits that the
 // loop makes itself (Enter, Backspace, Tab, characters, Insert, Delete, Shift+Delete).
 #include <algorithm>
+#include <cstdint>
 
 #include "editor/blocks.h"
 #include "editor/cursor_edits.h"
@@ -33,10 +34,11 @@ constexpr uint8_t lf = buffer::lineFeed;
 
 void typeEnter() {
   if (state.insertMode || state.atEnd) {
-    if (state.cursorColumn > state.lineLength) state.cursorColumn = state.lineLength;
-    const int16_t at = buffer::offsetOf(text, state.cursorColumn, state.cursorLine);
-    // A full text takes no line break at all: the cursor stays too.
+    const int16_t column = std::min(state.cursorColumn, state.lineLength);
+    const int16_t at = buffer::offsetOf(text, column, state.cursorLine);
+    // A full text takes no line break at all: the cursor stays too, column included.
     if (!buffer::openGap(text, at, 1)) return;
+    state.cursorColumn = column;
     text.bytes[at] = lf;
     redrawAll();
   }
@@ -216,9 +218,12 @@ void recomputeCursor() {
   state.cursorX = static_cast<int16_t>(std::min(6 * static_cast<int>(state.cursorColumn), 630));
   state.cursorY = static_cast<int16_t>(state.cursorRow * h);
   state.cursorLine = static_cast<int16_t>(state.topLine + state.cursorRow);
-  state.cursorOffset = buffer::offsetOf(text, state.cursorColumn, state.cursorLine);
+  // A column far past its line's end (a long line's full length carried onto a later line) can
+  // name a position beyond 16 bits: it stays past the end of the text instead of wrapping.
+  const int16_t start = buffer::lineStart(text, state.cursorLine);
+  state.cursorOffset = static_cast<int16_t>(std::min<int>(start + state.cursorColumn, INT16_MAX));
   state.atEnd = state.cursorOffset >= text.length;
-  state.lineLength = std::min(buffer::lineLengthOf(text, state.cursorLine), state.lineWidth);
+  state.lineLength = std::min(buffer::lineLengthFrom(text, start), state.lineWidth);
 }
 
 void dispatchKey() {

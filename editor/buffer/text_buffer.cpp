@@ -83,8 +83,12 @@ int16_t lineStart(const TextBuffer& text, int16_t line) {
 }
 
 int16_t lineLengthOf(const TextBuffer& text, int16_t line) {
+  return lineLengthFrom(text, lineStart(text, line));
+}
+
+int16_t lineLengthFrom(const TextBuffer& text, int16_t start) {
   const int end = textEnd(text);
-  const int start = skipLineFeeds(text.bytes.data(), end, line);
+  if (start < 0 || start >= end) return 0;
   return static_cast<int16_t>(findLineFeed(text.bytes.data(), start, end) - start);
 }
 

@@ -29,6 +29,8 @@ int16_t lastLineIndex(const TextBuffer& text);
 int16_t lineStart(const TextBuffer& text, int16_t line);
 // Bytes from lineStart(n) up to the next LF or the end of the text.
 int16_t lineLengthOf(const TextBuffer& text, int16_t line);
+// The same for the line that starts at position start (a lineStart result): no second scan.
+int16_t lineLengthFrom(const TextBuffer& text, int16_t start);
 // lineStart(line) + column, with no check of the column against the line's length.
 int16_t offsetOf(const TextBuffer& text, int16_t column, int16_t line);
 // Number of LF bytes before position p: the line that holds p.

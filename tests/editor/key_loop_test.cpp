@@ -207,6 +207,24 @@ TEST_F(KeyLoopTest, DeleteRemovesTheCharacterUnderTheCursorAndNothingAtTheEnd) {
   EXPECT_EQ(textNow(), "ac\nlast");
 }
 
+// Backspace at column 0 after a 20000-character line leaves the cursor at column 20000; Down
+// carries it onto the next line, where start + column is past 32767 and past the text's end.
+TEST_F(KeyLoopTest, AColumnFarPastTheTextsEndStaysAtTheEnd) {
+  std::string s = lineOf(20000, 'a');
+  for (int i = 0; i < 4000; ++i) s += "\nb";
+  setText(s);
+  placeCursor(0, 1);
+  turn(backspaceKey);
+  ASSERT_EQ(state.cursorColumn, 20000);
+  turn(downKey);
+  EXPECT_EQ(state.cursorLine, 1);
+  EXPECT_TRUE(state.atEnd);
+  const std::string before = textNow();
+  turn(deleteKey, leftShift);
+  turn(deleteKey);
+  EXPECT_EQ(textNow(), before);
+}
+
 TEST_F(KeyLoopTest, ShiftDeleteRemovesTheCursorLine) {
   struct Case {
     const char* name;
@@ -248,6 +266,14 @@ TEST_F(KeyLoopTest, OnlyTheLeftShiftKeyCountsAsShift) {
   EXPECT_EQ(state.cursorColumn, 2);
   turn(rightKey, leftShift);
   EXPECT_EQ(state.cursorColumn, 24);
+  // F1 with the right Shift key marks the block begin at the cursor; it does not go to the begin.
+  editor::block.beginColumn = 0;
+  editor::block.beginLine = 1;
+  play("<RS-F1> <Right>");
+  EXPECT_EQ(editor::block.beginColumn, 24);
+  EXPECT_EQ(editor::block.beginLine, 0);
+  EXPECT_EQ(state.cursorLine, 0);
+  EXPECT_EQ(state.cursorColumn, 25);
 }
 
 TEST_F(KeyLoopTest, InsertTogglesTheCursorColoursWithoutRedrawing) {
