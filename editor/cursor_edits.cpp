@@ -10,15 +10,17 @@ namespace editor {
 
 namespace {
 
-// Spaces that padToCursor adds. lineLength is capped at lineWidth, so a capped line may in
-// truth reach the cursor already: a line of 110 characters takes no space at column 105.
+// Where the cursor's line really ends. lineLength is capped at lineWidth, and padding from the
+// capped end of a longer line would push spaces into its middle.
+int16_t lineEnd() {
+  if (state.lineLength < state.lineWidth) return state.lineLength;
+  return buffer::lineLengthOf(text, state.cursorLine);
+}
+
+// Spaces that padToCursor adds: none when the line already reaches the cursor.
 int padCount() {
-  if (state.lineLength >= state.cursorColumn) return 0;
-  if (state.lineLength >= state.lineWidth &&
-      buffer::lineLengthOf(text, state.cursorLine) >= state.cursorColumn) {
-    return 0;
-  }
-  return state.cursorColumn - state.lineLength;
+  const int end = lineEnd();
+  return end >= state.cursorColumn ? 0 : state.cursorColumn - end;
 }
 
 bool hasRoom(int count) { return text.length + count <= buffer::textCapacity; }
@@ -28,7 +30,7 @@ bool hasRoom(int count) { return text.length + count <= buffer::textCapacity; }
 bool padToCursor() {
   const int pad = padCount();
   if (pad == 0) return true;
-  return buffer::openGap(text, buffer::offsetOf(text, state.lineLength, state.cursorLine),
+  return buffer::openGap(text, buffer::offsetOf(text, lineEnd(), state.cursorLine),
                          static_cast<int16_t>(pad));
 }
 

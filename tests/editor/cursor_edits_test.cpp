@@ -108,6 +108,12 @@ TEST_F(CursorEditsTest, PadToCursorLeavesALongLineAlone) {
   placeCursor(105, 0);
   EXPECT_TRUE(editor::padToCursor());
   EXPECT_EQ(textNow(), longLine + "\nb");
+  // A cursor far past a long line's end (a column carried from a longer line) pads from the
+  // line's real end, not from column 104.
+  setText(lineOf(150, 'a') + "\n" + lineOf(200, 'b'));
+  placeCursor(200, 0);
+  EXPECT_TRUE(editor::padToCursor());
+  EXPECT_EQ(textNow(), lineOf(150, 'a') + lineOf(50, ' ') + "\n" + lineOf(200, 'b'));
   // A line of exactly 104 still pads up to column 105.
   setText(lineOf(104, 'a'));
   placeCursor(105, 0);
@@ -159,6 +165,12 @@ TEST_F(FullTextTest, TheLoopsOwnInsertionsAreRefusedOnAFullText) {
   placeCursor(1, 0);
   turn(enterKey);       // no line break, and the cursor stays
   EXPECT_EQ(state.cursorLine, 0);
+  // Past the line's end too: the refused break does not pull the column back to the line's end.
+  placeCursor(7, 0);
+  turn(enterKey);
+  EXPECT_EQ(state.cursorColumn, 7);
+  EXPECT_EQ(state.markX, 6 * 7);
+  placeCursor(1, 0);
   turn(tabKey);
   EXPECT_EQ(state.cursorColumn, 1);
   typeText("q");
