@@ -1,6 +1,7 @@
 // The editing screen through the double buffer: pages 0 and 1 take turns, the hidden one is
 // built and then shown; the band is composed on the template page's scratch rows.
 #include <charconv>
+#include <span>
 #include <utility>
 
 #include "editor/blocks.h"
@@ -86,10 +87,9 @@ void redrawRows(int16_t firstRow, int16_t rowCount) {
 }
 
 void drawString(std::string_view s, int16_t x, int16_t y) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    display::drawGlyph(static_cast<uint8_t>(s[i]), static_cast<uint16_t>(x + 6 * i),
-                       static_cast<uint16_t>(y));
-  }
+  const auto* codes = reinterpret_cast<const uint8_t*>(s.data());
+  display::drawGlyphRun(std::span(codes, s.size()), static_cast<uint16_t>(x),
+                        static_cast<uint16_t>(y));
 }
 
 void drawStatusBand() {

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "editor/buffer/text_buffer.h"
 #include "hp48/hp_font.h"
@@ -78,6 +79,9 @@ extern uint8_t currentColour;
 // The h rows of a glyph, 8 pixels wide from x: ink pixels get currentColour, others are kept
 // (bits 1 and 0 of a row reach into the next cell).
 void drawGlyph(uint8_t code, uint16_t x, uint16_t y);
+// drawGlyph of codes[i] at (x + 6i, y) for each code, with the same pixels, each byte written
+// once (the status band is drawn on every turn).
+void drawGlyphRun(std::span<const uint8_t> codes, uint16_t x, uint16_t y);
 void eraseCell(uint16_t x, uint16_t y);    // the cell's pixels become 0
 void cursorOn(uint16_t x, uint16_t y);     // colour 2 ORed into the cell
 void cursorOff(uint16_t x, uint16_t y);    // bit 1 cleared in the cell, other bits kept

@@ -90,6 +90,38 @@ void drawGlyph(uint8_t code, uint16_t x, uint16_t y) {
   writeGlyph(cellAddress(x, y), &attachedFont->glyphRows[8u * code], x % 8, rows);
 }
 
+// As in drawTextLines: every glyph is a replace in one colour, so the masks of the whole run
+// are gathered per pixel row and byte first and each byte is written once.
+void drawGlyphRun(std::span<const uint8_t> codes, uint16_t x, uint16_t y) {
+  const uint16_t rows = cellHeight();
+  if (rows == 0 || codes.empty()) return;
+  constexpr size_t maxCodes = 255;   // a length-prefixed string
+  constexpr size_t maxBytes = (7 + cellWidth * (maxCodes - 1)) / 8 + 2;
+  std::array<std::array<uint8_t, maxBytes>, 8> masks{};
+  const size_t n = std::min(codes.size(), maxCodes);
+  const uint8_t* glyphs = attachedFont->glyphRows.data();
+  const unsigned shift0 = x % 8;
+  unsigned usedBytes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned offset = shift0 + cellWidth * static_cast<unsigned>(i);
+    const unsigned byte = offset / 8, shift = offset % 8;
+    const uint8_t* glyph = glyphs + 8u * codes[i];
+    for (unsigned r = 0; r < rows; ++r) {
+      const unsigned mask = (static_cast<unsigned>(glyph[r]) << 8) >> shift;
+      masks[r][byte] |= static_cast<uint8_t>(mask >> 8);
+      masks[r][byte + 1] |= static_cast<uint8_t>(mask);
+    }
+    usedBytes = byte + 2;
+  }
+  beginPatternWrites(replaceFunction, currentColour);
+  uint16_t rowAddress = cellAddress(x, y);
+  for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
+    for (unsigned i = 0; i < usedBytes; ++i) {
+      writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
+    }
+  }
+}
+
 void eraseCell(uint16_t x, uint16_t y) {
   beginPatternWrites(replaceFunction, 0);
   writeCell(x, y, cellPattern, cellHeight());

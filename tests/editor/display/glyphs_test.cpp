@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "display_fixture.h"
 
@@ -213,6 +214,32 @@ TEST_F(DisplayTest, TextLinesGiveTheSamePixelsAsGlyphAfterGlyph) {
   for (int p = 0; p < 4; ++p) {
     for (int i = 0; i < 14720; ++i) {
       ASSERT_EQ(planes()[p][i], planes()[p][16000 + i]) << "plane " << p << " byte " << i;
+    }
+  }
+}
+
+// A run of glyphs against glyph after glyph, at every alignment, over a background with every
+// colour: overlapping ink adds up and nothing else changes.
+TEST_F(DisplayTest, AGlyphRunGivesTheSamePixelsAsGlyphAfterGlyph) {
+  std::mt19937 random(11);
+  for (auto& row : font.glyphRows) row = static_cast<uint8_t>(random());
+  font.height = 8;
+  std::vector<uint8_t> codes(98);
+  for (auto& c : codes) c = static_cast<uint8_t>(random());
+  for (uint16_t x : {0, 3, 6, 13}) {
+    SCOPED_TRACE(x);
+    fillBackground(0, 184);
+    for (int p = 0; p < 4; ++p) std::copy_n(&planes()[p][0], 14720, &planes()[p][16000]);
+    display::currentColour = 9;
+    display::selectDrawPage(0);
+    display::drawGlyphRun(codes, x, 40);
+    display::selectDrawPage(1);
+    for (size_t i = 0; i < codes.size(); ++i)
+      display::drawGlyph(codes[i], static_cast<uint16_t>(x + 6 * i), 40);
+    for (int p = 0; p < 4; ++p) {
+      for (int i = 0; i < 14720; ++i) {
+        ASSERT_EQ(planes()[p][i], planes()[p][16000 + i]) << "plane " << p << " byte " << i;
+      }
     }
   }
 }
