@@ -74,9 +74,8 @@ int runProgram(int (*program)(), const char* windowTitle) {
   // The machine outlives the program on every way out: DOS's exit ends the process from inside
   // the program, with this frame still on the stack.
   auto machine = std::make_unique<pc::Machine>();
-  machine->host = host.get();
+  machine->host = host.get();   // initMachine leaves the host as it is
   pc::initMachine(*machine, pc::dosConfigFromEnvironment());
-  machine->host = host.get();
   pc::attachMachine(machine.get());
   const int status = program();
   host->exiting(*machine, status);

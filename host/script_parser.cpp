@@ -69,6 +69,15 @@ const pc::KeyDefinition* lookUpKeyName(std::string_view name) {
   return nullptr;
 }
 
+// The shift flag a modifier name stands for; 0 for any other text.
+uint8_t modifierBit(std::string_view name) {
+  if (name == "S") return pc::shiftBit::leftShift;
+  if (name == "RS") return pc::shiftBit::rightShift;
+  if (name == "C") return pc::shiftBit::ctrl;
+  if (name == "A") return pc::shiftBit::alt;
+  return 0;
+}
+
 // "S", "RS", "C", "A" joined by '-'; each at most once.
 std::optional<uint8_t> parseModifierList(std::string_view s) {
   uint8_t flags = 0;
@@ -76,12 +85,7 @@ std::optional<uint8_t> parseModifierList(std::string_view s) {
   while (i <= s.size()) {
     size_t dash = s.find('-', i);
     if (dash == std::string_view::npos) dash = s.size();
-    const std::string_view part = s.substr(i, dash - i);
-    uint8_t bit = 0;
-    if (part == "S") bit = pc::shiftBit::leftShift;
-    else if (part == "RS") bit = pc::shiftBit::rightShift;
-    else if (part == "C") bit = pc::shiftBit::ctrl;
-    else if (part == "A") bit = pc::shiftBit::alt;
+    const uint8_t bit = modifierBit(s.substr(i, dash - i));
     if (bit == 0 || (flags & bit)) return std::nullopt;
     flags |= bit;
     i = dash + 1;
@@ -101,17 +105,15 @@ bool validSnapName(std::string_view name) {
 
 bool parseKeySpec(Parser& p, std::string_view token, std::string_view keyWords) {
   uint8_t flags = 0;
+  // Modifiers while a key name follows them; "KP-" and a lone "S-" are left as key names.
   for (;;) {
-    uint8_t bit = 0;
-    size_t length = 0;
-    if (keyWords.starts_with("RS-")) bit = pc::shiftBit::rightShift, length = 3;
-    else if (keyWords.starts_with("S-")) bit = pc::shiftBit::leftShift, length = 2;
-    else if (keyWords.starts_with("C-")) bit = pc::shiftBit::ctrl, length = 2;
-    else if (keyWords.starts_with("A-")) bit = pc::shiftBit::alt, length = 2;
-    if (bit == 0 || keyWords.size() == length) break;
+    const size_t dash = keyWords.find('-');
+    if (dash == std::string_view::npos || dash + 1 == keyWords.size()) break;
+    const uint8_t bit = modifierBit(keyWords.substr(0, dash));
+    if (bit == 0) break;
     if (flags & bit) return p.fail(token, "modifier given twice");
     flags |= bit;
-    keyWords.remove_prefix(length);
+    keyWords.remove_prefix(dash + 1);
   }
   const pc::KeyDefinition* key = lookUpKeyName(keyWords);
   if (key == nullptr) {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int lastPrologPosition = fontFileSize - 2;  // 2064
 constexpr int grobHeaderSize = 10;  // prolog, size, the two dimensions: 4 x 5 nibbles
-constexpr uint32_t fontRows = 2048;
 constexpr uint32_t maxHeight = 8;
 
 }  // namespace
@@ -36,7 +35,7 @@ LoadStatus readFontFile(std::string_view name, std::span<uint8_t, fontFileSize> 
   const int object = 2 * p;  // nibble index of the prolog
   const uint32_t rows = readNibbles(read, object + 10, 5);
   const uint32_t height = readNibbles(read, object + 15, 5);
-  if (rows != fontRows || height < 1 || height > maxHeight) return LoadStatus::wrongFontDimensions;
+  if (rows != uint32_t{fontRowBytes} || height < 1 || height > maxHeight) return LoadStatus::wrongFontDimensions;
   // Every row byte must come from the file: a short file, or an object that starts after
   // byte 8 and so reaches past the 2066 bytes, is not a whole font.
   if (p + grobHeaderSize + fontRowBytes > n) return LoadStatus::wrongFontDimensions;

@@ -13,7 +13,6 @@ namespace {
 namespace dos = pc::dos;
 
 constexpr int recordSize = 3;
-constexpr uint8_t seekFromStart = 0, seekFromEnd = 2;
 
 // A read of exactly the whole span.
 bool readExactly(uint16_t handle, std::span<uint8_t> into) {
@@ -47,9 +46,9 @@ bool loadParameters(EditorParameters& params) {
 
   // The size, then back to the first record.
   const uint32_t recordsStart = n + 1u + params.specialChars.size();
-  const dos::Result end = dos::seekFile(handle, seekFromEnd, 0);
+  const dos::Result end = dos::seekFile(handle, dos::seek::fromEnd, 0);
   failOn(end);
-  failOn(dos::seekFile(handle, seekFromStart, static_cast<int32_t>(recordsStart)));
+  failOn(dos::seekFile(handle, dos::seek::fromStart, static_cast<int32_t>(recordsStart)));
   const uint32_t records = end.value > recordsStart ? (end.value - recordsStart) / recordSize : 0;
   // Records beyond the table's room stay in the file, unread.
   params.keyComboCount = static_cast<int16_t>(std::min<uint32_t>(records, keyComboRoom));

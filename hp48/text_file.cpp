@@ -16,8 +16,6 @@ namespace dos = pc::dos;
 constexpr int capacity = buffer::textCapacity;
 constexpr int stringHeaderSize = 5;  // prolog and length field, on a byte boundary
 
-constexpr uint8_t seekFromStart = 0, seekFromEnd = 2;
-
 // The text taken from bytes just read at place (n of them): the bytes themselves for a plain
 // file, or a space and the string's characters, moved down in place. Returns its length, or -1
 // for a transfer file without a string prolog.
@@ -47,8 +45,8 @@ LoadStatus readText(std::string_view name, buffer::TextBuffer& text, int at, boo
   bool tooLong = false;
   int n = 0;
   if (sizeLimited) {
-    const dos::Result end = dos::seekFile(handle, seekFromEnd, 0);
-    ok = end && dos::seekFile(handle, seekFromStart, 0);
+    const dos::Result end = dos::seekFile(handle, dos::seek::fromEnd, 0);
+    ok = end && dos::seekFile(handle, dos::seek::fromStart, 0);
     tooLong = ok && std::min<uint32_t>(end.value, capacity) > static_cast<uint32_t>(room);
   }
   if (ok && !tooLong) {

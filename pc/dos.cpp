@@ -237,8 +237,10 @@ Result dosSeek(Dos& d, uint16_t handle, uint8_t origin, int32_t offset) {
   if (isStandardDevice(handle)) return {0, 0};
   DosFile* f = fileOf(d, handle);
   if (f == nullptr) return {error::invalidHandle};
-  if (origin > 2) return {error::invalidFunction};
-  const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  if (origin > dos::seek::fromEnd) return {error::invalidFunction};
+  const int whence = origin == dos::seek::fromStart     ? SEEK_SET
+                     : origin == dos::seek::fromCurrent ? SEEK_CUR
+                                                        : SEEK_END;
   const off_t pos = ::lseek(f->fd, offset, whence);
   if (pos < 0) return {error::invalidFunction};
   return {0, static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX))};

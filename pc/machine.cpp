@@ -56,8 +56,7 @@ void initMachine(Machine& m, const DosConfig& config) {
   m.retraces = 0;
   m.bareRetrace = true;
   m.quitHandler = nullptr;
-  resetEgaRegisters(m.ega, 3);
-  setVideoMode(m, 3);
+  setVideoMode(m, 3);   // sets the adapter's registers as well
   initDos(m.dos, config);
 }
 

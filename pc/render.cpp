@@ -128,12 +128,12 @@ std::optional<std::string> renderText(const Machine& m) {
   const bool graphics = layout != nullptr && layout->graphics;
   if (graphics && !m.video.graphicsTextUsed) return std::nullopt;
   std::string text;
+  const std::span<const uint8_t> memory = shownTextMemory(m);
   for (int row = 0; row < textRows; ++row) {
     if (graphics) {
       appendLine(text, m.video.graphicsText[row]);
       continue;
     }
-    const std::span<const uint8_t> memory = shownTextMemory(m);
     std::array<uint8_t, textColumns> line{};
     for (int column = 0; column < textColumns; ++column)
       line[column] = textCell(m, memory, row, column).character;

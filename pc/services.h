@@ -85,6 +85,9 @@ namespace attr {
 constexpr uint8_t readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08,
                   directory = 0x10, archive = 0x20;
 }
+namespace seek {   // the origin of seekFile
+constexpr uint8_t fromStart = 0, fromCurrent = 1, fromEnd = 2;
+}
 Result openFile(std::string_view name, uint8_t accessMode);  // 3Dh: 0 read, 1 write, 2 both
 Result createFile(std::string_view name, uint8_t attributes = 0);   // 3Ch: creates or truncates
 Result readFile(uint16_t handle, std::span<uint8_t> buffer);        // 3Fh: value = bytes read

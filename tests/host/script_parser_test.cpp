@@ -86,6 +86,12 @@ TEST(ScriptGrammar, KeyNames) {
   // Multi-letter names in any case; a letter must be lower case.
   EXPECT_EQ(keyName(parse("<esc>")[0]), "Esc");
   EXPECT_EQ(keyName(parse("<S-s>")[0]), "s");
+  // A name ending in '-' is a key, not one more modifier.
+  const auto minus = parse("<KP-> <C-S-KP->");
+  ASSERT_EQ(minus.size(), 2u);
+  EXPECT_EQ(keyName(minus[0]), "KP-");
+  EXPECT_EQ(keyName(minus[1]), "KP-");
+  EXPECT_EQ(minus[1].shiftFlags, ctrl | leftShift);
 }
 
 TEST(ScriptGrammar, TextEscapesSpacesAndCodePage437) {

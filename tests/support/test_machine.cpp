@@ -13,7 +13,6 @@ TestMachine::TestMachine(std::string_view script, pc::DosConfig config)
   if (!loaded_) ADD_FAILURE() << "script refused: " << error;
   machine_->host = host_.get();
   pc::initMachine(*machine_, config);
-  machine_->host = host_.get();
   pc::attachMachine(machine_.get());
 }
 

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "hp48/hp_font.h"
 #include "pcf_font.h"
 
 namespace hpfont {
 
 constexpr int cellInkColumns = 5;  // of the 6-pixel cell; the sixth column stays blank
-constexpr int fontFileBytes = 2066;
-constexpr int glyphRowBytes = 2048;
+constexpr int fontFileBytes = hp48::fontFileSize;
+constexpr int glyphRowBytes = hp48::fontRowBytes;
 
 // The sources' licence line, compared with runs of blanks taken as one space.
 constexpr const char* publicDomainNotice = "Public domain font. Share and enjoy.";
