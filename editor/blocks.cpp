@@ -115,16 +115,8 @@ void copyBlock() {
 void pasteClipboard() {
   recomputeCursor();
   const int16_t size = static_cast<int16_t>(clipboard.clipboardSize);
-  // A paste that would pass the buffer's capacity is refused whole, padding included. The
-  // padding is measured, not foreseen: on a line longer than the screen the cursor past column
-  // 104 may stand on text and need none.
-  const int16_t lengthBefore = text.length;
-  if (text.length + size > buffer::textCapacity || !padToCursor()) return;
-  if (!buffer::openGap(text, state.cursorOffset, size)) {
-    // The padding ends at the cursor: take it out again.
-    buffer::closeGap(text, state.cursorOffset, static_cast<int16_t>(text.length - lengthBefore));
-    return;
-  }
+  // A paste that would pass the buffer's capacity is refused whole, padding included.
+  if (!openAtCursor(size)) return;
   std::copy_n(clipboard.clipboardData.get(), size, text.bytes.begin() + state.cursorOffset);
   collapseBlock(false);
   redrawAll();

@@ -34,6 +34,11 @@ bool padToCursor() {
                          static_cast<int16_t>(pad));
 }
 
+bool openAtCursor(int16_t count) {
+  if (!hasRoom(padCount() + count) || !padToCursor()) return false;
+  return buffer::openGap(text, state.cursorOffset, count);
+}
+
 bool putChar(uint8_t ch) {
   if (state.cursorColumn > state.lineWidth) return false;
   recomputeCursor();
@@ -41,9 +46,7 @@ bool putChar(uint8_t ch) {
   // After padding the cursor stands on the line's end: its LF, or the end of the text.
   const bool open = (state.insertMode && state.lineLength < state.lineWidth) || state.atEnd ||
                     pad > 0 || text.bytes[static_cast<size_t>(state.cursorOffset)] == buffer::lineFeed;
-  if (!hasRoom(pad + (open ? 1 : 0))) return false;
-  if (!padToCursor()) return false;
-  if (open && !buffer::openGap(text, state.cursorOffset, 1)) return false;
+  if (!openAtCursor(open ? 1 : 0)) return false;
   text.bytes[static_cast<size_t>(state.cursorOffset)] = ch;
   ++state.cursorColumn;
   return true;
@@ -55,9 +58,7 @@ bool insertString(const pc::PString& s) {
   if (state.lineWidth - n + 1 < state.cursorColumn || state.lineWidth - n < state.lineLength) {
     return false;
   }
-  if (!hasRoom(padCount() + n)) return false;
-  if (!padToCursor()) return false;
-  if (!buffer::openGap(text, state.cursorOffset, static_cast<int16_t>(n))) return false;
+  if (!openAtCursor(static_cast<int16_t>(n))) return false;
   std::copy_n(s.chars.data(), n, text.bytes.begin() + state.cursorOffset);
   state.cursorColumn = static_cast<int16_t>(state.cursorColumn + n);
   return true;

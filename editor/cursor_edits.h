@@ -12,6 +12,10 @@ namespace editor {
 // false, changing nothing, when the spaces would not fit in the text's 30000 bytes.
 bool padToCursor();
 
+// padToCursor, then count spaces opened at the cursor: both or neither. Returns false, changing
+// nothing, when together they would not fit in the text's 30000 bytes.
+bool openAtCursor(int16_t count);
+
 // Puts ch at the cursor under the insert and overwrite rules and advances the cursor. Returns
 // false when nothing was stored: a column past 104, or no room left for the insertion as a whole.
 bool putChar(uint8_t ch);

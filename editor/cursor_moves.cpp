@@ -11,8 +11,6 @@ namespace editor {
 
 namespace {
 
-constexpr int16_t lastCursorX = 630;   // the last cell that fits in the 640 pixels
-
 int16_t lastLine() { return buffer::lastLineIndex(text); }
 
 }  // namespace
@@ -20,7 +18,7 @@ int16_t lastLine() { return buffer::lastLineIndex(text); }
 void moveCursorMark() {
   display::cursorOff(static_cast<uint16_t>(state.markX), static_cast<uint16_t>(state.markY));
   // Columns of 106 and more lie past the screen's edge: their mark sits on the last cell.
-  state.markX = static_cast<int16_t>(std::min<int>(6 * state.cursorColumn, lastCursorX));
+  state.markX = static_cast<int16_t>(std::min<int>(6 * state.cursorColumn, display::lastCellX));
   state.markY = static_cast<int16_t>(font.height * state.cursorRow);
   display::cursorOn(static_cast<uint16_t>(state.markX), static_cast<uint16_t>(state.markY));
 }
@@ -28,7 +26,6 @@ void moveCursorMark() {
 void cursorRight(int16_t n) {
   state.cursorColumn = static_cast<int16_t>(
       std::min<int>(state.cursorColumn + n, state.lineWidth + 1));
-  moveCursorMark();
 }
 
 void cursorLeft(int16_t n) {

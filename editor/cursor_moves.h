@@ -1,5 +1,6 @@
 // Moving the cursor over the text and scrolling the view. Moves never change the text; a scroll
-// is followed by a full redraw, a move inside the view only moves the cursor mark.
+// is followed by a full redraw, and after a move inside the view the caller moves the cursor
+// mark.
 #pragma once
 #include <cstdint>
 

@@ -30,7 +30,8 @@ constexpr uint8_t lowerCaseBit = 0x20;
 
 enum class LoadKind { load, include };
 
-void loadOrInclude(LoadKind kind, int16_t savedLength) {
+void loadOrInclude(LoadKind kind) {
+  int16_t savedLength = text.length;
   const pc::PString name = filesel::chooseFile(loadPrompt, {});
   state.message.clear();
   if (!name.empty()) {
@@ -95,13 +96,12 @@ void newText() {
 
 void fileMenu() {
   showMessage(menuLine);
-  const int16_t savedLength = text.length;
   // Stored with bit 5 set, so upper and lower case are one letter and no key of the menu can
   // pass for a cursor key in the tests that follow the dispatch.
   key.keyCode = readWholeKey().character | lowerCaseBit;
   switch (key.keyCode) {
-    case 'l': loadOrInclude(LoadKind::load, savedLength); break;
-    case 'i': loadOrInclude(LoadKind::include, savedLength); break;
+    case 'l': loadOrInclude(LoadKind::load); break;
+    case 'i': loadOrInclude(LoadKind::include); break;
     case 's': saveCommand(); break;
     case 'n': newText(); break;
     default: break;   // the menu line stays until the next turn's status band

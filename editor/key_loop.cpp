@@ -21,10 +21,6 @@ namespace {
 constexpr uint8_t keyboardDataPort = 0x60;
 constexpr uint8_t escScan = 0x01;
 
-// Extended codes of the cursor and editing keys.
-constexpr uint8_t codeUp = 0x48, codeDown = 0x50, codeLeft = 0x4B, codeRight = 0x4D,
-                  codeHome = 0x47, codeEnd = 0x4F, codePageUp = 0x49, codePageDown = 0x51,
-                  codeInsert = 0x52, codeDelete = 0x53;
 // Make codes of the function keys and of the CTRL search keys.
 constexpr uint8_t scanF1 = 0x3B, scanF2 = 0x3C, scanF3 = 0x3D, scanF4 = 0x3E, scanF5 = 0x3F,
                   scanF6 = 0x40, scanF7 = 0x41, scanF8 = 0x42, scanF9 = 0x43, scanF10 = 0x44;
@@ -64,16 +60,13 @@ void typeBackspace() {
 void typeTab() {
   if (state.cursorColumn + 4 > state.lineWidth) return;
   if (state.insertMode) {
-    // Padding and the four spaces go in together or not at all.
-    const int pad = std::max(0, state.cursorColumn - state.lineLength);
-    if (text.length + pad + 4 > buffer::textCapacity) return;
-    if (!padToCursor() || !buffer::openGap(text, state.cursorOffset, 4)) return;
+    if (!openAtCursor(4)) return;
     state.cursorColumn = static_cast<int16_t>(state.cursorColumn + 4);
-    redrawRows(state.cursorRow, 1);
-  } else {
-    if (!padToCursor()) return;
-    state.cursorColumn = static_cast<int16_t>(state.cursorColumn + 4);
+    redrawRows(state.cursorRow, 1);   // the mark moves with the redraw
+    return;
   }
+  if (!padToCursor()) return;
+  state.cursorColumn = static_cast<int16_t>(state.cursorColumn + 4);
   moveCursorMark();
 }
 
@@ -215,7 +208,7 @@ void recomputeCursor() {
   const int h = font.height;
   // The cell of a column past the right edge (a long line's full length) is drawn at the
   // last one that fits, and the arithmetic stays within 16 bits.
-  state.cursorX = static_cast<int16_t>(std::min(6 * static_cast<int>(state.cursorColumn), 630));
+  state.cursorX = static_cast<int16_t>(std::min<int>(6 * state.cursorColumn, display::lastCellX));
   state.cursorY = static_cast<int16_t>(state.cursorRow * h);
   state.cursorLine = static_cast<int16_t>(state.topLine + state.cursorRow);
   // A column far past its line's end (a long line's full length carried onto a later line) can

@@ -7,12 +7,6 @@
 #include "hp48/default_home.h"
 #include "pc/dos.h"
 
-namespace {
-
-int startEditorMain() { return editor::startEditor(); }
-
-}  // namespace
-
 int main() {
   // A first start finds C:\HP\KESTRA empty: it gets the installed parameter file and fonts.
   // TAVO_DEFAULTS names another directory of defaults; set and empty, nothing is seeded.
@@ -23,5 +17,5 @@ int main() {
   if (!config.kestraHome.empty() && !defaultsDir.empty()) {
     hp48::seedKestraHome(config.kestraHome, defaultsDir);
   }
-  return host::runProgram(startEditorMain, "tavo");
+  return host::runProgram(editor::startEditor, "tavo");
 }

@@ -143,12 +143,12 @@ void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
     key.keyCode = k.code;
     const int len = text.length;
     if (k.character == 0) {
-      if (k.code == 0x48 || k.code == 0x50) break;
-      if (k.code == 0x4D && pos <= len) {
+      if (k.code == codeUp || k.code == codeDown) break;
+      if (k.code == codeRight && pos <= len) {
         display::cursorOff(fieldX(x, pos), top);
         ++pos;
         display::cursorOn(fieldX(x, pos), top);
-      } else if (k.code == 0x4B && pos > 1) {
+      } else if (k.code == codeLeft && pos > 1) {
         display::cursorOff(fieldX(x, pos), top);
         --pos;
         display::cursorOn(fieldX(x, pos), top);

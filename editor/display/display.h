@@ -24,6 +24,7 @@ constexpr uint16_t scratchAddress = 62720;   // page 3's rows 184-199
 constexpr uint16_t marginX = 131;            // right of the calculator's 131 pixel columns
 constexpr uint16_t cellWidth = 6;
 constexpr uint16_t columnsDrawn = 105;       // columns 0-104 of a text line (x below 630)
+constexpr uint16_t lastCellX = columnsDrawn * cellWidth;   // 630: the last whole cell of a row
 constexpr uint16_t highlightColumns = 106;   // an end column of 106 runs to the right edge
 
 // Window address of a page's first byte.
@@ -67,7 +68,7 @@ void setEditorPalette(bool insertMode);
 
 // ---- Character cells ----------------------------------------------------------------------
 // Cells are 6 x h pixels, h the attached font's height; column c of screen row n is at
-// (6c, n h). Cell operations take x at most 630.
+// (6c, n h). Cell operations take x at most lastCellX.
 
 // The renderer reads these in place; the editor attaches its global records at start-up.
 void attachFont(const hp48::HpFont& font);

@@ -19,7 +19,6 @@ constexpr uint8_t replaceFunction = 0x00, orFunction = 0x10, xorFunction = 0x18;
 constexpr uint8_t cellPattern = 0xFC;       // six pixels
 constexpr uint8_t edgePattern = 0xF0;       // pixel columns 636-639
 constexpr uint16_t edgeX = 636;
-constexpr uint16_t lastDrawnX = 630;        // text columns 0-104
 
 const hp48::HpFont* attachedFont = nullptr;
 const buffer::TextBuffer* attachedText = nullptr;
@@ -72,6 +71,37 @@ void writeCell(uint16_t x, uint16_t y, uint8_t pattern, uint16_t rows) {
   }
 }
 
+// Masks of a run of glyphs in one colour, per pixel row and byte, so that each byte of the run
+// is written once however many glyphs reach into it.
+template <size_t Bytes>
+using RunMasks = std::array<std::array<uint8_t, Bytes>, 8>;
+
+// Adds the glyph at pixel x of the run; returns the bytes the run now covers.
+template <size_t Bytes>
+inline unsigned addGlyphMasks(RunMasks<Bytes>& masks, const uint8_t* glyph, unsigned x,
+                              uint16_t rows) {
+  const unsigned byte = x / 8, shift = x % 8;
+  for (unsigned r = 0; r < rows; ++r) {
+    const unsigned mask = (static_cast<unsigned>(glyph[r]) << 8) >> shift;
+    masks[r][byte] |= static_cast<uint8_t>(mask >> 8);
+    masks[r][byte + 1] |= static_cast<uint8_t>(mask);
+  }
+  return byte + 2;
+}
+
+// Writes the first usedBytes masks of each row from rowAddress down and clears them for the
+// next run; registers already set.
+template <size_t Bytes>
+inline void writeRunMasks(uint16_t rowAddress, RunMasks<Bytes>& masks, uint16_t rows,
+                          unsigned usedBytes) {
+  for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
+    for (unsigned i = 0; i < usedBytes; ++i) {
+      writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
+      masks[r][i] = 0;
+    }
+  }
+}
+
 inline void writeGlyph(uint16_t address, const uint8_t* glyph, unsigned shift, uint16_t rows) {
   for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) {
     if (glyph[r] != 0) writePatternRow(address, glyph[r], shift);
@@ -97,29 +127,17 @@ void drawGlyphRun(std::span<const uint8_t> codes, uint16_t x, uint16_t y) {
   if (rows == 0 || codes.empty()) return;
   constexpr size_t maxCodes = 255;   // a length-prefixed string
   constexpr size_t maxBytes = (7 + cellWidth * (maxCodes - 1)) / 8 + 2;
-  std::array<std::array<uint8_t, maxBytes>, 8> masks{};
+  RunMasks<maxBytes> masks{};
   const size_t n = std::min(codes.size(), maxCodes);
   const uint8_t* glyphs = attachedFont->glyphRows.data();
   const unsigned shift0 = x % 8;
   unsigned usedBytes = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned offset = shift0 + cellWidth * static_cast<unsigned>(i);
-    const unsigned byte = offset / 8, shift = offset % 8;
-    const uint8_t* glyph = glyphs + 8u * codes[i];
-    for (unsigned r = 0; r < rows; ++r) {
-      const unsigned mask = (static_cast<unsigned>(glyph[r]) << 8) >> shift;
-      masks[r][byte] |= static_cast<uint8_t>(mask >> 8);
-      masks[r][byte + 1] |= static_cast<uint8_t>(mask);
-    }
-    usedBytes = byte + 2;
+    usedBytes = addGlyphMasks(masks, glyphs + 8u * codes[i], offset, rows);
   }
   beginPatternWrites(replaceFunction, currentColour);
-  uint16_t rowAddress = cellAddress(x, y);
-  for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
-    for (unsigned i = 0; i < usedBytes; ++i) {
-      writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
-    }
-  }
+  writeRunMasks(cellAddress(x, y), masks, rows, usedBytes);
 }
 
 void eraseCell(uint16_t x, uint16_t y) {
@@ -154,7 +172,7 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
   const uint8_t* glyphs = attachedFont->glyphRows.data();
   beginPatternWrites(replaceFunction, currentColour);
 
-  std::array<std::array<uint8_t, bytesPerRow>, 8> masks{};
+  RunMasks<bytesPerRow> masks{};
   const auto first = static_cast<int16_t>(std::min<uint16_t>(firstLine, 0x7FFF));
   int pos = buffer::lineStart(*attachedText, first);
   uint16_t lineAddress = static_cast<uint16_t>(drawPageAddress() + destination);
@@ -166,7 +184,7 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
         textEnded = true;
         break;
       }
-      if (x >= lastDrawnX) {
+      if (x >= columnsDrawn * cellWidth) {
         // The rest of the line is consumed undrawn.
         const size_t left = static_cast<size_t>(end - pos);
         const void* lf = std::memchr(bytes + pos, buffer::lineFeed, left);
@@ -176,22 +194,9 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
       }
       const uint8_t code = bytes[pos++];
       if (code == buffer::lineFeed) break;
-      const uint8_t* glyph = glyphs + 8u * code;
-      const unsigned byte = x / 8, shift = x % 8;
-      for (unsigned r = 0; r < rows; ++r) {
-        const unsigned mask = (static_cast<unsigned>(glyph[r]) << 8) >> shift;
-        masks[r][byte] |= static_cast<uint8_t>(mask >> 8);
-        masks[r][byte + 1] |= static_cast<uint8_t>(mask);
-      }
-      usedBytes = byte + 2;
+      usedBytes = addGlyphMasks(masks, glyphs + 8u * code, x, rows);
     }
-    uint16_t rowAddress = lineAddress;
-    for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
-      for (unsigned i = 0; i < usedBytes; ++i) {
-        writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
-        masks[r][i] = 0;
-      }
-    }
+    writeRunMasks(lineAddress, masks, rows, usedBytes);
     if (textEnded) return;
   }
 }

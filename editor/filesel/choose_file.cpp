@@ -146,7 +146,7 @@ pc::PString chooseFile(const pc::PString& prompt, const pc::PString& initialName
   }
 
   drawScreen();
-  if (call.mousePresent) pc::mouse::showCursor();
+  showMouse();
   SelectorStep step = SelectorStep::ListAgain;
   while (step != SelectorStep::Finish) {
     if (step == SelectorStep::RedrawScreen) {

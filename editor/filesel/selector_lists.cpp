@@ -50,10 +50,6 @@ void moveDown(SelectorList& list) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // "X:\path" of the current drive, or false when DOS cannot name a directory that deep (then
 // only the drive's root is given).
 bool readCurrentDirectory(pc::PString& directory) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "hp48/hp_font.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -17,16 +16,6 @@ std::string stringTransferFile(const std::string& characters) {
   return std::string("HPHP48-M\x2C\x2A\x00\x00\x00", 13) + characters;
 }
 
-// A font file of height 8 with the tests' synthetic glyphs.
-std::string fontFile() {
-  std::string f = "HPHP48-M";
-  f += std::string("\x1E\x2B\xF0\x00\x01\x00\x08\x80\x00\x00", 10);
-  f[15] = static_cast<char>(8 << 4);
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r)
-      f.push_back(static_cast<char>(hp48::reverseBits(edtest::glyphRow(c, r))));
-  return f;
-}
 
 class FileSessionTest : public ::testing::Test {
  protected:
@@ -36,7 +25,7 @@ class FileSessionTest : public ::testing::Test {
     const std::string fontPath = "C:\\HP\\KESTRA\\T.FNT";
     temp.write("home/TAVO.PAR",
                std::string(1, static_cast<char>(fontPath.size())) + fontPath + "1234567");
-    temp.write("home/T.FNT", fontFile());
+    temp.write("home/T.FNT", edtest::fontFile(8));
     temp.write("work/README", "");
   }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "hp48/hp_font.h"
 #include "pc/render.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
@@ -14,15 +13,7 @@ namespace {
 
 const std::string tavo = std::string(TAVO_BUILD_DIR) + "/tavo";
 
-std::string fontFile(int h) {
-  std::string f = "HPHP48-M";
-  f += std::string("\x1E\x2B\xF0\x00\x01\x00\x08\x80\x00\x00", 10);
-  f[15] = static_cast<char>(h << 4);
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r)
-      f.push_back(static_cast<char>(hp48::reverseBits(edtest::glyphRow(c, r))));
-  return f;
-}
+using edtest::fontFile;
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -8,7 +8,6 @@
 
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "hp48/hp_font.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "support/png_read.h"
@@ -18,17 +17,7 @@
 
 namespace {
 
-using edtest::glyphRow;
-
-// A font file of 2066 bytes holding the test font of the fixture at height h.
-std::string fontFile(int h) {
-  std::string f = "HPHP48-M";
-  f += std::string("\x1E\x2B\xF0\x00\x01\x00\x08\x80\x00\x00", 10);
-  f[15] = static_cast<char>(h << 4);
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r) f.push_back(static_cast<char>(hp48::reverseBits(glyphRow(c, r))));
-  return f;
-}
+using edtest::fontFile;
 
 std::string parameterFile(std::string_view fontPath) {
   std::string p(1, static_cast<char>(fontPath.size()));
