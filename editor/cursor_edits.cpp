@@ -17,8 +17,10 @@ int16_t lineEnd() {
   return buffer::lineLengthOf(text, state.cursorLine);
 }
 
-// Spaces that padToCursor adds: none when the line already reaches the cursor.
+// Spaces that padToCursor adds: none when the line already reaches the cursor. The capped
+// length answers that without a scan of the text in nearly every case.
 int padCount() {
+  if (state.lineLength >= state.cursorColumn) return 0;
   const int end = lineEnd();
   return end >= state.cursorColumn ? 0 : state.cursorColumn - end;
 }
