@@ -16,6 +16,7 @@
 #include "hp48/transfer_header.h"
 #include "pc/machine.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace hp48test {
 
@@ -72,16 +73,10 @@ class DosTest : public ::testing::Test {
     config.driveRoots[3] = drive.string();
     config.kestraHome = home.string();
     config.startDirectory = drive.string();
-    machine = std::make_unique<pc::Machine>();
-    pc::initMachine(*machine, config);
-    pc::attachMachine(machine.get());
-  }
-  void TearDown() override {
-    pc::closeAllFiles(machine->dos);
-    pc::attachMachine(nullptr);
+    machine = std::make_unique<testsupport::TestMachine>("", config);
   }
 
-  pc::Dos& dos() { return machine->dos; }
+  pc::Dos& dos() { return machine->machine().dos; }
 
   static void writeHostFile(const fs::path& p, const Bytes& bytes, mode_t mode = 0644) {
     std::ofstream(p, std::ios::binary)
@@ -109,7 +104,7 @@ class DosTest : public ::testing::Test {
   testsupport::TempDir temp;
   fs::path base = temp.path();
   fs::path drive, home;
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<testsupport::TestMachine> machine;
 };
 
 }  // namespace hp48test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/dos.h"
+
 namespace testsupport {
 
 TestMachine::TestMachine(std::string_view script, pc::DosConfig config)
@@ -16,6 +18,10 @@ TestMachine::TestMachine(std::string_view script, pc::DosConfig config)
   pc::attachMachine(machine_.get());
 }
 
-TestMachine::~TestMachine() { pc::attachMachine(nullptr); }
+// Files a test left open go back to the host with the machine.
+TestMachine::~TestMachine() {
+  pc::closeAllFiles(machine_->dos);
+  pc::attachMachine(nullptr);
+}
 
 }  // namespace testsupport

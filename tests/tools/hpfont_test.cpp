@@ -19,6 +19,7 @@
 #include "pc/machine.h"
 #include "pcf_font.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "tavo_par.h"
 
 namespace {
@@ -59,17 +60,11 @@ class BundledFiles : public ::testing::Test {
     pc::DosConfig config;
     config.kestraHome = home.string();
     config.driveRoots[3] = fs::path(TAVO_SOURCE_DIR) / "demo";
-    machine = std::make_unique<pc::Machine>();
-    pc::initMachine(*machine, config);
-    pc::attachMachine(machine.get());
-  }
-  void TearDown() override {
-    pc::closeAllFiles(machine->dos);
-    pc::attachMachine(nullptr);
+    machine = std::make_unique<testsupport::TestMachine>("", config);
   }
   testsupport::TempDir temp;
   fs::path home = temp.path();
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<testsupport::TestMachine> machine;
 };
 
 // The shipped files are what the generator makes from today's sources.
