@@ -36,10 +36,10 @@ void loadOrInclude(LoadKind kind) {
   state.message.clear();
   if (!name.empty()) {
     if (kind == LoadKind::load) {
-      state.lastStatus = hp48::loadText(name.view(), text);
+      state.lastStatus = hp48::loadText(name.view(), text.bytes, text.length);
       savedLength = 0;   // a failed load leaves an empty text
     } else {
-      state.lastStatus = hp48::includeText(name.view(), text, text.length);
+      state.lastStatus = hp48::includeText(name.view(), text.bytes, text.length, text.length);
     }
     if (state.lastStatus == hp48::LoadStatus::success) {
       if (kind == LoadKind::load) state.fileName = name;
@@ -74,7 +74,7 @@ void saveCommand() {
   state.fileName = name;   // a cancelled save as leaves the text without a name
   state.message.clear();
   if (!name.empty()) {
-    if (hp48::saveText(name.view(), text)) {
+    if (hp48::saveText(name.view(), text.bytes, text.length)) {
       state.message = savedPrefix;
       state.message.append(name.view());
       state.message.append(savedSuffix);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "hp48/load_status.h"
@@ -14,18 +15,24 @@ namespace {
 
 using hp48::LoadStatus;
 
-std::string textOf(const buffer::TextBuffer& t) {
+// A text as the editor keeps it: a buffer of 30000 bytes, the first length of them in use.
+struct Text {
+  std::array<uint8_t, 30000> bytes{};
+  int16_t length = 0;
+};
+
+std::string textOf(const Text& t) {
   return std::string(reinterpret_cast<const char*>(t.bytes.data()), t.length);
 }
 
-void setText(buffer::TextBuffer& t, std::string_view s) {
+void setText(Text& t, std::string_view s) {
   std::copy(s.begin(), s.end(), t.bytes.begin());
   t.length = static_cast<int16_t>(s.size());
 }
 
 class TextFileTest : public DosTest {
  protected:
-  buffer::TextBuffer text;
+  Text text;
   void put(const Bytes& bytes, mode_t mode = 0644) { writeHostFile(drive / "IN.TXT", bytes, mode); }
 };
 
@@ -73,7 +80,7 @@ TEST_F(TextFileTest, LoadsEachKindOfFile) {
     SCOPED_TRACE(c.what);
     put(c.file);
     setText(text, "old text");
-    EXPECT_EQ(hp48::loadText("D:\\IN.TXT", text), c.status);
+    EXPECT_EQ(hp48::loadText("D:\\IN.TXT", text.bytes, text.length), c.status);
     if (c.status == LoadStatus::success)
       EXPECT_EQ(textOf(text), c.text);
     else
@@ -86,7 +93,7 @@ TEST_F(TextFileTest, IncludesEachKindOfFileAfterTheText) {
     SCOPED_TRACE(c.what);
     put(c.file);
     setText(text, "old");
-    EXPECT_EQ(hp48::includeText("D:\\IN.TXT", text), c.status);
+    EXPECT_EQ(hp48::includeText("D:\\IN.TXT", text.bytes, text.length), c.status);
     EXPECT_EQ(textOf(text), c.status == LoadStatus::success ? "old" + c.text : "old");
   }
 }
@@ -98,9 +105,9 @@ TEST_F(TextFileTest, FileErrorsWinOverEverything) {
   for (const char* name : {"D:\\IN.TXT", "D:\\BIG.TXT", "D:\\MISSING.TXT", "D:\\SUB", "X:\\A"}) {
     SCOPED_TRACE(name);
     setText(text, "keep");
-    EXPECT_EQ(hp48::loadText(name, text), LoadStatus::fileError);
+    EXPECT_EQ(hp48::loadText(name, text.bytes, text.length), LoadStatus::fileError);
     EXPECT_EQ(text.length, 4);
-    EXPECT_EQ(hp48::includeText(name, text), LoadStatus::fileError);
+    EXPECT_EQ(hp48::includeText(name, text.bytes, text.length), LoadStatus::fileError);
     EXPECT_EQ(textOf(text), "keep");
   }
 }
@@ -111,7 +118,7 @@ TEST_F(TextFileTest, LoadTakesAtMost30000Bytes) {
     Bytes file(size);
     for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>('a' + i % 26);
     put(file);
-    ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text), LoadStatus::success);
+    ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text.bytes, text.length), LoadStatus::success);
     ASSERT_EQ(text.length, 30000);
     EXPECT_TRUE(std::equal(text.bytes.begin(), text.bytes.end(), file.begin()));
   }
@@ -141,7 +148,7 @@ TEST_F(TextFileTest, IncludeRefusesWhatDoesNotFit) {
     put(c.file);
     text.bytes.fill('t');
     text.length = static_cast<int16_t>(c.length);
-    EXPECT_EQ(hp48::includeText("D:\\IN.TXT", text), c.status);
+    EXPECT_EQ(hp48::includeText("D:\\IN.TXT", text.bytes, text.length), c.status);
     EXPECT_EQ(text.length, c.newLength);
     const auto begin = text.bytes.begin();
     const auto isOld = [](uint8_t b) { return b == 't'; };
@@ -158,24 +165,24 @@ TEST_F(TextFileTest, IncludeRefusesWhatDoesNotFit) {
 TEST_F(TextFileTest, IncludeAtAnOffsetMovesTheRestUp) {
   put(stringTransfer("AB"));
   setText(text, "hello");
-  ASSERT_EQ(hp48::includeText("D:\\IN.TXT", text, 2), LoadStatus::success);
+  ASSERT_EQ(hp48::includeText("D:\\IN.TXT", text.bytes, text.length, 2), LoadStatus::success);
   EXPECT_EQ(textOf(text), "he ABllo");
   put(bytesOf("<>"));
-  ASSERT_EQ(hp48::includeText("D:\\IN.TXT", text, 0), LoadStatus::success);
+  ASSERT_EQ(hp48::includeText("D:\\IN.TXT", text.bytes, text.length, 0), LoadStatus::success);
   EXPECT_EQ(textOf(text), "<>he ABllo");
 }
 
 TEST_F(TextFileTest, SavesThePlainBytesAndReadsThemBack) {
   put(stringTransfer("A\nB"));
-  ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text), LoadStatus::success);
-  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text));
+  ASSERT_EQ(hp48::loadText("D:\\IN.TXT", text.bytes, text.length), LoadStatus::success);
+  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text.bytes, text.length));
   EXPECT_EQ(readHostFile(drive / "OUT.TXT"), bytesOf(" A\nB"));  // no header, no terminator
-  buffer::TextBuffer again;
-  ASSERT_EQ(hp48::loadText("D:\\OUT.TXT", again), LoadStatus::success);
+  Text again;
+  ASSERT_EQ(hp48::loadText("D:\\OUT.TXT", again.bytes, again.length), LoadStatus::success);
   EXPECT_EQ(textOf(again), " A\nB");  // no second space
 
   text.length = 0;
-  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text));
+  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text.bytes, text.length));
   EXPECT_TRUE(fs::exists(drive / "OUT.TXT"));
   EXPECT_EQ(fs::file_size(drive / "OUT.TXT"), 0u);
 }
@@ -186,14 +193,14 @@ TEST_F(TextFileTest, AFailedSaveKeepsTheOldFile) {
   setText(text, "a much longer new text");
 
   dos().shortNextWrite = 5;  // the disk fills up part-way
-  EXPECT_FALSE(hp48::saveText("D:\\OUT.TXT", text));
+  EXPECT_FALSE(hp48::saveText("D:\\OUT.TXT", text.bytes, text.length));
   EXPECT_EQ(readHostFile(drive / "OUT.TXT"), bytesOf("previous"));
-  EXPECT_FALSE(hp48::saveText("D:\\RO.TXT", text));
+  EXPECT_FALSE(hp48::saveText("D:\\RO.TXT", text.bytes, text.length));
   EXPECT_EQ(readHostFile(drive / "RO.TXT"), bytesOf("locked"));
-  EXPECT_FALSE(hp48::saveText("D:\\NODIR\\OUT.TXT", text));
+  EXPECT_FALSE(hp48::saveText("D:\\NODIR\\OUT.TXT", text.bytes, text.length));
   EXPECT_EQ(namesIn(drive), (std::vector<std::string>{"OUT.TXT", "RO.TXT"}));
 
-  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text));
+  ASSERT_TRUE(hp48::saveText("D:\\OUT.TXT", text.bytes, text.length));
   EXPECT_EQ(readHostFile(drive / "OUT.TXT"), bytesOf("a much longer new text"));
 }
 

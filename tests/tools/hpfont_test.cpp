@@ -250,11 +250,12 @@ TEST_F(BundledFiles, DemoTextsMatchTheirSources) {
     EXPECT_EQ(readFile(fs::path(TAVO_SOURCE_DIR) / "demo" / (stem + ".STR")),
               hpfont::makeStringTransferFile(*codes));
 
-    buffer::TextBuffer text;
-    ASSERT_EQ(hp48::loadText("D:\\" + stem + ".STR", text), hp48::LoadStatus::success);
-    ASSERT_EQ(text.length, static_cast<int>(codes->size()) + 1);
-    EXPECT_EQ(text.bytes[0], ' ');
-    EXPECT_TRUE(std::equal(codes->begin(), codes->end(), text.bytes.begin() + 1));
+    Bytes text(30000);
+    int16_t length = 0;
+    ASSERT_EQ(hp48::loadText("D:\\" + stem + ".STR", text, length), hp48::LoadStatus::success);
+    ASSERT_EQ(length, static_cast<int>(codes->size()) + 1);
+    EXPECT_EQ(text[0], ' ');
+    EXPECT_TRUE(std::equal(codes->begin(), codes->end(), text.begin() + 1));
     ++texts;
     longest =
         std::max(longest, static_cast<int>(std::count(codes->begin(), codes->end(), '\n')) + 1);
