@@ -3,8 +3,8 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "host/default_home.h"
 #include "host/run.h"
-#include "hp48/default_home.h"
 #include "pc/dos.h"
 
 int main() {
@@ -13,9 +13,9 @@ int main() {
   const pc::DosConfig config = pc::dosConfigFromEnvironment();
   const char* defaults = std::getenv("TAVO_DEFAULTS");
   const std::string defaultsDir(defaults != nullptr ? std::string_view(defaults)
-                                                    : hp48::installedDefaultsDir());
+                                                    : host::installedDefaultsDir());
   if (!config.kestraHome.empty() && !defaultsDir.empty()) {
-    hp48::seedKestraHome(config.kestraHome, defaultsDir);
+    host::seedKestraHome(config.kestraHome, defaultsDir);
   }
   return host::runProgram(editor::startEditor, "tavo");
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace hp48 {
+namespace host {
 
 // The directory the default TAVO.PAR and fonts were installed to.
 std::string_view installedDefaultsDir();
@@ -15,4 +15,4 @@ std::string_view installedDefaultsDir();
 // afterwards.
 bool seedKestraHome(const std::string& hostHome, const std::string& defaultsDir);
 
-}  // namespace hp48
+}  // namespace host

@@ -1,6 +1,6 @@
 // The first start: a user's home behind C:\HP\KESTRA that does not exist yet receives the
 // installed defaults; a home that exists is never touched.
-#include "hp48/default_home.h"
+#include "host/default_home.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ class SeedTest : public ::testing::Test {
     writeFile(defaults / "HPFONT8.GRB", "font 8", 0444);
     writeFile(defaults / "HPFONT6.GRB", "font 6", 0444);
   }
-  bool seed() { return hp48::seedKestraHome(home.string(), defaults.string()); }
+  bool seed() { return host::seedKestraHome(home.string(), defaults.string()); }
 
   testsupport::TempDir temp;
   fs::path base = temp.path();
@@ -75,8 +75,8 @@ TEST_F(SeedTest, WithoutDefaultsNothingIsCreated) {
   fs::remove(defaults / "TAVO.PAR");
   EXPECT_FALSE(seed());
   EXPECT_FALSE(fs::exists(home));
-  EXPECT_FALSE(hp48::seedKestraHome(home.string(), (base / "nowhere").string()));
-  EXPECT_FALSE(hp48::seedKestraHome(home.string(), ""));
+  EXPECT_FALSE(host::seedKestraHome(home.string(), (base / "nowhere").string()));
+  EXPECT_FALSE(host::seedKestraHome(home.string(), ""));
   EXPECT_FALSE(fs::exists(home));
 }
 

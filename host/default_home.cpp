@@ -1,4 +1,4 @@
-#include "hp48/default_home.h"
+#include "host/default_home.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #define TAVO_DEFAULTS_DIR ""
 #endif
 
-namespace hp48 {
+namespace host {
 
 namespace {
 
@@ -71,4 +71,4 @@ bool seedKestraHome(const std::string& hostHome, const std::string& defaultsDir)
   return copyDefault(defaults / parameterFileName, home) && holdsName(home, parameterFileName);
 }
 
-}  // namespace hp48
+}  // namespace host
