@@ -4,8 +4,8 @@
 #include <span>
 
 #include "pc/cp437.h"
+#include "pc/cp437_glyphs.h"
 #include "pc/machine.h"
-#include "tools/cp437font/cp437_font.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/cp437_glyphs.h"
 #include "pc/machine.h"
-#include "tools/cp437font/cp437_font.h"
 
 namespace pc {
 

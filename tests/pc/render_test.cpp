@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "pc/cp437_glyphs.h"
 #include "pc/machine.h"
 #include "pc/video_bios.h"
-#include "tools/cp437font/cp437_font.h"
 
 namespace {
 

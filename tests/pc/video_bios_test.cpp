@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "pc/cp437_glyphs.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/services.h"
-#include "tools/cp437font/cp437_font.h"
 
 namespace {
 

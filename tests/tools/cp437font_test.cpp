@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "pc/cp437.h"
-#include "tools/cp437font/cp437_font.h"
+#include "pc/cp437_glyphs.h"
 #include "tools/cp437font/cp437_glyph_set.h"
 #include "tools/cp437font/psf_font.h"
 
