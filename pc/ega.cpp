@@ -69,7 +69,7 @@ void resetEgaRegisters(Ega& ega, uint8_t mode) {
   ega.gc[gcreg::colourDontCare] = 0x0F;
   ega.gc[gcreg::bitMask] = 0xFF;
   // Memory map: A000h for 64 KB in graphics, B000h or B800h for 32 KB in text.
-  ega.gc[gcreg::misc] = graphics ? 0x05 : mono ? 0x0A : 0x0E;
+  ega.gc[gcreg::miscellaneous] = graphics ? 0x05 : mono ? 0x0A : 0x0E;
 
   ega.seqIndex = 0;
   ega.seq = {0x03, 0x01, 0x0F, 0x00, static_cast<uint8_t>(graphics ? 0x06 : 0x02)};

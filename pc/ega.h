@@ -38,8 +38,8 @@ struct Ega {
 
 // Graphics Controller register numbers and the fields the write logic reads.
 namespace gcreg {
-constexpr uint8_t setReset = 0, enableSetReset = 1, colourCompare = 2, function = 3, readMap = 4,
-                  mode = 5, misc = 6, colourDontCare = 7, bitMask = 8;
+constexpr uint8_t setReset = 0, enableSetReset = 1, colourCompare = 2, dataRotate = 3,
+                  readMapSelect = 4, mode = 5, miscellaneous = 6, colourDontCare = 7, bitMask = 8;
 }
 
 inline uint8_t egaRead(Ega& ega, uint16_t offset);
@@ -84,7 +84,7 @@ inline uint8_t egaRead(Ega& ega, uint16_t offset) {
   // from four separate byte stores would stall.
   detail::storeGroup(ega.latches, group);
   if (ega.gc[gcreg::mode] & 0x08) return egaColourCompare(ega);
-  return static_cast<uint8_t>(group >> (8 * (ega.gc[gcreg::readMap] & 3)));
+  return static_cast<uint8_t>(group >> (8 * (ega.gc[gcreg::readMapSelect] & 3)));
 }
 
 inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
@@ -98,13 +98,13 @@ inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
     if (writeMode == 2) {
       source = detail::planeBytes[value & 15];
     } else {   // write mode 0 (3 is not an EGA mode and acts as 0)
-      const unsigned rotate = ega.gc[gcreg::function] & 7;
+      const unsigned rotate = ega.gc[gcreg::dataRotate] & 7;
       const uint8_t data = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
       const uint32_t enable = detail::planeBytes[ega.gc[gcreg::enableSetReset] & 15];
       source = (data * detail::everyPlane & ~enable) |
                (detail::planeBytes[ega.gc[gcreg::setReset] & 15] & enable);
     }
-    switch ((ega.gc[gcreg::function] >> 3) & 3) {
+    switch ((ega.gc[gcreg::dataRotate] >> 3) & 3) {
       case 1: source &= latch; break;
       case 2: source |= latch; break;
       case 3: source ^= latch; break;

@@ -283,7 +283,7 @@ uint8_t peekByte(const Machine& m, uint16_t segment, uint16_t offset) {
     return m.ega.monoText[linear - 0xB0000];
   // The graphics window read without the adapter's read logic: the read map's plane.
   if (linear >= 0xA0000 && linear < 0xB0000)
-    return m.ega.planes[m.ega.gc[gcreg::readMap] & 3][linear - 0xA0000];
+    return m.ega.planes[m.ega.gc[gcreg::readMapSelect] & 3][linear - 0xA0000];
   return 0;
 }
 

@@ -18,7 +18,7 @@ void fillRandom(Ega& ega, std::mt19937& rng) {
 void setRegisters(Ega& ega, uint8_t mode, uint8_t function, uint8_t mapMask, uint8_t bitMask) {
   ega.gc = {};
   ega.gc[pc::gcreg::mode] = mode;
-  ega.gc[pc::gcreg::function] = function;
+  ega.gc[pc::gcreg::dataRotate] = function;
   ega.gc[pc::gcreg::setReset] = 0x05;
   ega.gc[pc::gcreg::enableSetReset] = 0x03;
   ega.gc[pc::gcreg::bitMask] = bitMask;
