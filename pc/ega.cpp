@@ -15,8 +15,12 @@ constexpr std::array<uint8_t, 16> colourPalette = {0x00, 0x01, 0x02, 0x03, 0x04,
 constexpr std::array<uint8_t, 16> monoPalette = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
                                                  0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
 
-bool isCrtcIndexPort(uint16_t port) { return port == 0x3D4 || port == 0x3B4; }
-bool isCrtcDataPort(uint16_t port) { return port == 0x3D5 || port == 0x3B5; }
+bool isCrtcIndexPort(uint16_t port) {
+  return port == ioport::crtcIndex || port == ioport::monoCrtcIndex;
+}
+bool isCrtcDataPort(uint16_t port) {
+  return port == ioport::crtcData || port == ioport::monoCrtcData;
+}
 
 }   // namespace
 
@@ -33,9 +37,9 @@ uint8_t egaColourCompare(const Ega& ega) {
 }
 
 void egaOutOther(Ega& ega, uint16_t port, uint8_t value) {
-  if (port == 0x3C4) {
+  if (port == ioport::sequencerIndex) {
     ega.seqIndex = value & 0x07;
-  } else if (port == 0x3C5) {
+  } else if (port == ioport::sequencerData) {
     if (ega.seqIndex < ega.seq.size()) ega.seq[ega.seqIndex] = value;
   } else if (isCrtcIndexPort(port)) {
     ega.crtcIndex = value & 0x1F;
@@ -47,17 +51,22 @@ void egaOutOther(Ega& ega, uint16_t port, uint8_t value) {
 
 uint8_t egaIn(const Ega& ega, uint16_t port) {
   // The registers read back as a VGA gives them; the EGA itself leaves most of them write-only.
-  if (port == 0x3CE) return ega.gcIndex;
-  if (port == 0x3CF) return ega.gcIndex < ega.gc.size() ? ega.gc[ega.gcIndex] : 0xFF;
-  if (port == 0x3C4) return ega.seqIndex;
-  if (port == 0x3C5) return ega.seqIndex < ega.seq.size() ? ega.seq[ega.seqIndex] : 0xFF;
+  if (port == ioport::graphicsIndex) return ega.gcIndex;
+  if (port == ioport::graphicsData) {
+    return ega.gcIndex < ega.gc.size() ? ega.gc[ega.gcIndex] : 0xFF;
+  }
+  if (port == ioport::sequencerIndex) return ega.seqIndex;
+  if (port == ioport::sequencerData) {
+    return ega.seqIndex < ega.seq.size() ? ega.seq[ega.seqIndex] : 0xFF;
+  }
   if (isCrtcIndexPort(port)) return ega.crtcIndex;
   if (isCrtcDataPort(port)) return ega.crtcIndex < ega.crtc.size() ? ega.crtc[ega.crtcIndex] : 0xFF;
   return 0xFF;
 }
 
 uint16_t egaStartAddress(const Ega& ega) {
-  return static_cast<uint16_t>(ega.crtc[0x0C] << 8 | ega.crtc[0x0D]);
+  return static_cast<uint16_t>(ega.crtc[crtcreg::startAddressHigh] << 8 |
+                               ega.crtc[crtcreg::startAddressLow]);
 }
 
 void resetEgaRegisters(Ega& ega, uint8_t mode) {
@@ -66,21 +75,26 @@ void resetEgaRegisters(Ega& ega, uint8_t mode) {
 
   ega.gcIndex = 0;
   ega.gc = {};
-  ega.gc[gcreg::colourDontCare] = 0x0F;
+  ega.gc[gcreg::colourDontCare] = allPlanes;
   ega.gc[gcreg::bitMask] = 0xFF;
   // Memory map: A000h for 64 KB in graphics, B000h or B800h for 32 KB in text.
   ega.gc[gcreg::miscellaneous] = graphics ? 0x05 : mono ? 0x0A : 0x0E;
 
   ega.seqIndex = 0;
-  ega.seq = {0x03, 0x01, 0x0F, 0x00, static_cast<uint8_t>(graphics ? 0x06 : 0x02)};
+  ega.seq = {};
+  ega.seq[seqreg::reset] = 0x03;
+  ega.seq[seqreg::clockingMode] = 0x01;
+  ega.seq[seqreg::mapMask] = allPlanes;
+  ega.seq[seqreg::characterMapSelect] = 0x00;
+  ega.seq[seqreg::memoryMode] = graphics ? 0x06 : 0x02;
 
   ega.crtcIndex = 0;
   ega.crtc = {};
-  ega.crtc[0x01] = 79;                     // horizontal display end: 80 columns
-  ega.crtc[0x13] = 40;                     // row offset in words: 80 bytes a row
-  ega.crtc[0x09] = graphics ? 0x00 : 13;   // scan lines per character row - 1
-  ega.crtc[0x0A] = graphics ? 0x00 : 11;   // text cursor from scan line 11 ...
-  ega.crtc[0x0B] = graphics ? 0x00 : 12;   // ... to 12
+  ega.crtc[crtcreg::horizontalDisplayEnd] = 79;        // 80 columns
+  ega.crtc[crtcreg::offset] = 40;                      // in words: 80 bytes a row
+  ega.crtc[crtcreg::maximumScanLine] = graphics ? 0x00 : 13;   // scan lines per row - 1
+  ega.crtc[crtcreg::cursorStart] = graphics ? 0x00 : 11;       // text cursor from line 11 ...
+  ega.crtc[crtcreg::cursorEnd] = graphics ? 0x00 : 12;         // ... to 12
 
   ega.palette = mono ? monoPalette : colourPalette;
   ega.overscan = 0;
@@ -89,7 +103,8 @@ void resetEgaRegisters(Ega& ega, uint8_t mode) {
 
 void egaMove(Ega& ega, uint16_t source, uint16_t destination, uint16_t count) {
   if (count == 0) return;
-  const bool latchCopy = (ega.gc[gcreg::mode] & 3) == 1 && (ega.seq[2] & 15) == 15;
+  const bool latchCopy = (ega.gc[gcreg::mode] & gcmode::writeModeBits) == gcmode::writeMode1 &&
+                         (ega.seq[seqreg::mapMask] & allPlanes) == allPlanes;
   const bool noWrap = source + count <= Ega::planeSize && destination + count <= Ega::planeSize;
   // A forward byte copy equals a block move unless the destination starts inside the source.
   const bool noOverlap = destination <= source || destination >= source + count;
@@ -111,7 +126,7 @@ void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count) {
   // Without reads the latches stay as they are, so every byte of the run gets the same value
   // in each plane: write the first the slow way and repeat it.
   egaWrite(ega, destination, value);
-  const uint8_t mapMask = ega.seq[2] & 15;
+  const uint8_t mapMask = ega.seq[seqreg::mapMask] & allPlanes;
   uint32_t first = destination;
   for (int p = 0; p < 4; ++p) {
     if (!(mapMask & (1 << p))) continue;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/ega_registers.h"
+
 namespace pc {
 
 struct Ega {
@@ -17,30 +19,21 @@ struct Ega {
   std::array<std::array<uint8_t, planeSize>, 4> planes{};   // bit n of a pixel lives in plane n
   std::array<uint8_t, 4> latches{};
 
-  // Graphics Controller, port 0x3CE (index) / 0x3CF (data).
+  // Each indexed unit's registers, by the numbers of ega_registers.h.
   uint8_t gcIndex = 0;
-  std::array<uint8_t, 9> gc{};   // 0 set/reset, 1 enable s/r, 2 colour compare, 3 rotate/function,
-                                 // 4 read map, 5 mode, 6 misc, 7 colour don't care, 8 bit mask
-  // Sequencer, port 0x3C4/0x3C5: register 2 is the map mask.
+  std::array<uint8_t, gcreg::count> gc{};
   uint8_t seqIndex = 0;
-  std::array<uint8_t, 5> seq{};
-  // CRT controller, port 0x3D4/0x3D5: 0x0C/0x0D start address, 0x0E/0x0F cursor location.
+  std::array<uint8_t, seqreg::count> seq{};
   uint8_t crtcIndex = 0;
-  std::array<uint8_t, 0x19> crtc{};
+  std::array<uint8_t, crtcreg::count> crtc{};
   // Attribute controller: 16 palette registers (six bits, rgbRGB) and the overscan register.
-  std::array<uint8_t, 16> palette{};
+  std::array<uint8_t, attrreg::paletteCount> palette{};
   uint8_t overscan = 0;
 
   // Text screen memory: B800h (colour, 32 KB) and B000h (monochrome, 4 KB).
   std::array<uint8_t, 32768> colourText{};
   std::array<uint8_t, 4096> monoText{};
 };
-
-// Graphics Controller register numbers and the fields the write logic reads.
-namespace gcreg {
-constexpr uint8_t setReset = 0, enableSetReset = 1, colourCompare = 2, dataRotate = 3,
-                  readMapSelect = 4, mode = 5, miscellaneous = 6, colourDontCare = 7, bitMask = 8;
-}
 
 inline uint8_t egaRead(Ega& ega, uint16_t offset);
 inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value);
@@ -83,38 +76,47 @@ inline uint8_t egaRead(Ega& ega, uint16_t offset) {
   // One word store: the write that follows loads the latches as one word, and a word load
   // from four separate byte stores would stall.
   detail::storeGroup(ega.latches, group);
-  if (ega.gc[gcreg::mode] & 0x08) return egaColourCompare(ega);
-  return static_cast<uint8_t>(group >> (8 * (ega.gc[gcreg::readMapSelect] & 3)));
+  if (ega.gc[gcreg::mode] & gcmode::readModeCompare) return egaColourCompare(ega);
+  return static_cast<uint8_t>(group >> (8 * (ega.gc[gcreg::readMapSelect] & planeNumberBits)));
 }
 
+// The stages in the order the hardware applies them: the CPU byte is rotated, set/reset puts
+// whole bytes in the enabled planes, the function combines the result with the latches, the bit
+// mask takes each masked-out bit from the latches, and the map mask chooses the planes written.
+// Write mode 1 stores the latches unchanged; write mode 2 takes the CPU byte as a colour in place
+// of the first two stages.
 inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
   const uint32_t latch = detail::loadGroup(ega.latches);
   uint32_t out;
-  const uint8_t writeMode = ega.gc[gcreg::mode] & 3;
-  if (writeMode == 1) {
+  const uint8_t writeMode = ega.gc[gcreg::mode] & gcmode::writeModeBits;
+  if (writeMode == gcmode::writeMode1) {
     out = latch;   // the latches as they are; the bit mask does not apply
   } else {
     uint32_t source;
-    if (writeMode == 2) {
-      source = detail::planeBytes[value & 15];
+    if (writeMode == gcmode::writeMode2) {
+      source = detail::planeBytes[value & allPlanes];
     } else {   // write mode 0 (3 is not an EGA mode and acts as 0)
-      const unsigned rotate = ega.gc[gcreg::dataRotate] & 7;
-      const uint8_t data = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
-      const uint32_t enable = detail::planeBytes[ega.gc[gcreg::enableSetReset] & 15];
+      // Rotate, then set/reset.
+      const unsigned count = ega.gc[gcreg::dataRotate] & rotate::countBits;
+      const uint8_t data = static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
+      const uint32_t enable = detail::planeBytes[ega.gc[gcreg::enableSetReset] & allPlanes];
       source = (data * detail::everyPlane & ~enable) |
-               (detail::planeBytes[ega.gc[gcreg::setReset] & 15] & enable);
+               (detail::planeBytes[ega.gc[gcreg::setReset] & allPlanes] & enable);
     }
-    switch ((ega.gc[gcreg::dataRotate] >> 3) & 3) {
-      case 1: source &= latch; break;
-      case 2: source |= latch; break;
-      case 3: source ^= latch; break;
+    // The function with the latches.
+    switch (ega.gc[gcreg::dataRotate] & rotate::functionBits) {
+      case rotate::andLatches: source &= latch; break;
+      case rotate::orLatches: source |= latch; break;
+      case rotate::xorLatches: source ^= latch; break;
       default: break;
     }
+    // The bit mask.
     const uint32_t mask = ega.gc[gcreg::bitMask] * detail::everyPlane;
     out = (source & mask) | (latch & ~mask);
   }
-  const uint8_t mapMask = ega.seq[2] & 15;
-  if (mapMask == 15) {
+  // The map mask.
+  const uint8_t mapMask = ega.seq[seqreg::mapMask] & allPlanes;
+  if (mapMask == allPlanes) {
     ega.planes[0][offset] = static_cast<uint8_t>(out);
     ega.planes[1][offset] = static_cast<uint8_t>(out >> 8);
     ega.planes[2][offset] = static_cast<uint8_t>(out >> 16);
@@ -136,9 +138,9 @@ void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count);
 // registers go out of line.
 void egaOutOther(Ega& ega, uint16_t port, uint8_t value);
 inline void egaOut(Ega& ega, uint16_t port, uint8_t value) {
-  if (port == 0x3CF) {
+  if (port == ioport::graphicsData) {
     if (ega.gcIndex < ega.gc.size()) ega.gc[ega.gcIndex] = value;
-  } else if (port == 0x3CE) {
+  } else if (port == ioport::graphicsIndex) {
     ega.gcIndex = value & 0x0F;
   } else {
     egaOutOther(ega, port, value);

@@ -12,7 +12,8 @@ namespace {
 Machine* attached = nullptr;
 
 bool isEgaPort(uint16_t port) {
-  return (port >= 0x3C4 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5;
+  return (port >= ioport::sequencerIndex && port <= ioport::graphicsData) ||
+         port == ioport::crtcIndex || port == ioport::crtcData;
 }
 }  // namespace
 
@@ -63,7 +64,7 @@ void initMachine(Machine& m, const DosConfig& config) {
 uint8_t inb(uint16_t port) {
   Machine& m = machine();
   if (isEgaPort(port)) return egaIn(m.ega, port);
-  if (port == 0x3DA) {
+  if (port == ioport::inputStatus1) {
     bool retrace;
     if (m.host != nullptr) {
       retrace = m.host->verticalRetrace(m);
@@ -72,8 +73,7 @@ uint8_t inb(uint16_t port) {
       retrace = m.bareRetrace;
       if (retrace) ++m.retraces;
     }
-    // Bit 0 (display disabled) is set during retrace as well.
-    return retrace ? 0x09 : 0x00;
+    return retrace ? inputStatus::verticalRetrace | inputStatus::displayDisabled : 0x00;
   }
   if (port == 0x60) return m.keyboard.port60;
   return 0xFF;

@@ -24,7 +24,7 @@ inline void writeVideo(uint16_t offset, uint8_t value) {
 }
 
 inline void outb(uint16_t port, uint8_t value) {
-  if (port == 0x3CE || port == 0x3CF) {
+  if (port == ioport::graphicsIndex || port == ioport::graphicsData) {
     egaOut(detail::attachedAdapter(), port, value);
   } else {
     detail::outOther(port, value);

@@ -43,13 +43,13 @@ void updateHardwareCursor(Machine& m) {
   const unsigned location = crtcPageStart(layout, page) +
                             unsigned{m.video.cursorRow[page]} * textColumns +
                             m.video.cursorColumn[page];
-  m.ega.crtc[0x0E] = static_cast<uint8_t>(location >> 8);
-  m.ega.crtc[0x0F] = static_cast<uint8_t>(location);
+  m.ega.crtc[crtcreg::cursorLocationHigh] = static_cast<uint8_t>(location >> 8);
+  m.ega.crtc[crtcreg::cursorLocationLow] = static_cast<uint8_t>(location);
 }
 
 void setStartAddress(Ega& ega, uint16_t start) {
-  ega.crtc[0x0C] = static_cast<uint8_t>(start >> 8);
-  ega.crtc[0x0D] = static_cast<uint8_t>(start);
+  ega.crtc[crtcreg::startAddressHigh] = static_cast<uint8_t>(start >> 8);
+  ega.crtc[crtcreg::startAddressLow] = static_cast<uint8_t>(start);
 }
 
 // The 14-row glyph squeezed into an 8-row cell (mode 0x0E): each cell row is the OR of the glyph
@@ -138,7 +138,7 @@ uint8_t biosDataByte(const Machine& m, unsigned offset) {
   const VideoModeLayout& layout = currentLayout(m);
   const auto low = [](unsigned v) { return static_cast<uint8_t>(v & 0xFF); };
   const auto high = [](unsigned v) { return static_cast<uint8_t>(v >> 8 & 0xFF); };
-  const unsigned crtcPort = m.video.mode == 0x07 ? 0x3B4 : 0x3D4;
+  const unsigned crtcPort = m.video.mode == 0x07 ? ioport::monoCrtcIndex : ioport::crtcIndex;
   const unsigned pageBytes = unsigned{m.video.activePage} * layout.pageSize;
   if (offset >= 0x50 && offset < 0x60) {   // cursor of each page: column, then row
     const unsigned page = (offset - 0x50) / 2;
@@ -157,8 +157,8 @@ uint8_t biosDataByte(const Machine& m, unsigned offset) {
     case 0x4D: return high(layout.pageSize);
     case 0x4E: return low(pageBytes);
     case 0x4F: return high(pageBytes);
-    case 0x60: return m.ega.crtc[0x0B];   // cursor shape: end line, then start line
-    case 0x61: return m.ega.crtc[0x0A];
+    case 0x60: return m.ega.crtc[crtcreg::cursorEnd];   // cursor shape: end, then start line
+    case 0x61: return m.ega.crtc[crtcreg::cursorStart];
     case 0x62: return m.video.activePage;
     case 0x63: return low(crtcPort);
     case 0x64: return high(crtcPort);
@@ -283,7 +283,7 @@ uint8_t peekByte(const Machine& m, uint16_t segment, uint16_t offset) {
     return m.ega.monoText[linear - 0xB0000];
   // The graphics window read without the adapter's read logic: the read map's plane.
   if (linear >= 0xA0000 && linear < 0xB0000)
-    return m.ega.planes[m.ega.gc[gcreg::readMapSelect] & 3][linear - 0xA0000];
+    return m.ega.planes[m.ega.gc[gcreg::readMapSelect] & planeNumberBits][linear - 0xA0000];
   return 0;
 }
 
