@@ -30,12 +30,24 @@ std::span<uint8_t> textMemory(uint16_t segment);
 // 0x0049: video mode, 0x004A: columns, 0x006C: timer ticks).
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
+namespace segment {
+constexpr uint16_t biosData = 0x0040, graphicsWindow = 0xA000, monoText = 0xB000,
+                   colourText = 0xB800;
+}
+namespace biosData {   // offsets in segment::biosData
+constexpr uint16_t videoMode = 0x49, columns = 0x4A, crtcPort = 0x63, timerTicks = 0x6C;
+}
 // Ports: 0x3CE/0x3CF Graphics Controller, 0x3C4/0x3C5 sequencer, 0x3D4/0x3D5 CRT controller,
-// 0x3DA input status (bit 3: vertical retrace), 0x60 keyboard data (make code of the last key).
+// 0x3DA input status (bit 3: vertical retrace), 0x60 keyboard data (make code of the last key);
+// their names, and those of the adapter's registers, are in ega_registers.h.
 // A 16-bit write puts the index in the low byte and the value in the high byte.
 inline void outb(uint16_t port, uint8_t value);
 inline void outw(uint16_t port, uint16_t value);
 uint8_t inb(uint16_t port);
+// Register index of an indexed unit (ioport::graphicsIndex, crtcIndex, ...) selected and loaded
+// with value, as one 16-bit write.
+inline void setIndexedRegister(uint16_t indexPort, uint8_t index, uint8_t value);
+inline void setGraphicsRegister(uint8_t index, uint8_t value);   // gcreg::..., at 0x3CE
 
 // ---- BIOS video, INT 10h ------------------------------------------------------------------
 namespace bios {

@@ -37,4 +37,12 @@ inline void outw(uint16_t port, uint16_t value) {
   outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
+inline void setIndexedRegister(uint16_t indexPort, uint8_t index, uint8_t value) {
+  outw(indexPort, static_cast<uint16_t>(index | value << 8));
+}
+
+inline void setGraphicsRegister(uint8_t index, uint8_t value) {
+  setIndexedRegister(ioport::graphicsIndex, index, value);
+}
+
 }  // namespace pc

@@ -144,14 +144,14 @@ uint8_t biosDataByte(const Machine& m, unsigned offset) {
     const unsigned page = (offset - 0x50) / 2;
     return (offset & 1) ? m.video.cursorRow[page] : m.video.cursorColumn[page];
   }
-  if (offset >= 0x6C && offset < 0x70) {
+  if (offset >= biosData::timerTicks && offset < biosData::timerTicks + 4u) {
     const uint32_t ticks = timerTicks(m.retraces);
-    return static_cast<uint8_t>(ticks >> (8 * (offset - 0x6C)));
+    return static_cast<uint8_t>(ticks >> (8 * (offset - biosData::timerTicks)));
   }
   switch (offset) {
     case 0x10: return 0x20;   // equipment: 80 x 25 colour display at power-on
-    case 0x49: return m.video.mode;
-    case 0x4A: return textColumns;
+    case biosData::videoMode: return m.video.mode;
+    case biosData::columns: return textColumns;
     case 0x4B: return 0;
     case 0x4C: return low(layout.pageSize);
     case 0x4D: return high(layout.pageSize);
@@ -160,8 +160,8 @@ uint8_t biosDataByte(const Machine& m, unsigned offset) {
     case 0x60: return m.ega.crtc[crtcreg::cursorEnd];   // cursor shape: end, then start line
     case 0x61: return m.ega.crtc[crtcreg::cursorStart];
     case 0x62: return m.video.activePage;
-    case 0x63: return low(crtcPort);
-    case 0x64: return high(crtcPort);
+    case biosData::crtcPort: return low(crtcPort);
+    case biosData::crtcPort + 1: return high(crtcPort);
     case 0x84: return textRows - 1;
     case 0x85: return static_cast<uint8_t>(layout.cellHeight);
     case 0x86: return 0;

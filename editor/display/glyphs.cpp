@@ -14,18 +14,14 @@ uint8_t currentColour = inkColour;
 
 namespace {
 
-constexpr uint16_t graphicsController = 0x3CE;
-constexpr uint8_t replaceFunction = 0x00, orFunction = 0x10, xorFunction = 0x18;
+namespace gcreg = pc::gcreg;
+namespace rotate = pc::rotate;
 constexpr uint8_t cellPattern = 0xFC;       // six pixels
 constexpr uint8_t edgePattern = 0xF0;       // pixel columns 636-639
 constexpr uint16_t edgeX = 636;
 
 const hp48::HpFont* attachedFont = nullptr;
 const buffer::TextBuffer* attachedText = nullptr;
-
-inline void setRegister(uint8_t index, uint8_t value) {
-  pc::outw(graphicsController, static_cast<uint16_t>(index | value << 8));
-}
 
 // Glyph rows 0 to h - 1 are drawn and text lines are h rows apart; the font holds 8 rows.
 inline uint16_t cellHeight() {
@@ -37,11 +33,11 @@ inline uint16_t cellHeight() {
 // stays 0x0F for the whole operation, so it is set once here rather than before every write,
 // and the index is left on the bit mask so that each write below loads only the data port.
 void beginPatternWrites(uint8_t function, uint8_t colour) {
-  setRegister(0x05, 0x00);
-  setRegister(0x03, function);
-  setRegister(0x00, colour);
-  setRegister(0x01, 0x0F);
-  pc::outb(graphicsController, 0x08);
+  pc::setGraphicsRegister(gcreg::mode, pc::gcmode::writeMode0);
+  pc::setGraphicsRegister(gcreg::dataRotate, function);
+  pc::setGraphicsRegister(gcreg::setReset, colour);
+  pc::setGraphicsRegister(gcreg::enableSetReset, pc::allPlanes);
+  pc::outb(pc::ioport::graphicsIndex, gcreg::bitMask);
 }
 
 // The read loads the latches with the byte; the pixels outside the mask are written back from
@@ -49,7 +45,7 @@ void beginPatternWrites(uint8_t function, uint8_t colour) {
 inline void writeMasked(uint16_t address, uint8_t mask) {
   if (mask == 0) return;
   pc::readVideo(address);
-  pc::outb(graphicsController + 1, mask);
+  pc::outb(pc::ioport::graphicsData, mask);
   pc::writeVideo(address, 0);
 }
 
@@ -116,7 +112,7 @@ void attachText(const buffer::TextBuffer& text) { attachedText = &text; }
 void drawGlyph(uint8_t code, uint16_t x, uint16_t y) {
   const uint16_t rows = cellHeight();
   if (rows == 0) return;
-  beginPatternWrites(replaceFunction, currentColour);
+  beginPatternWrites(rotate::replace, currentColour);
   writeGlyph(cellAddress(x, y), &attachedFont->glyphRows[8u * code], x % 8, rows);
 }
 
@@ -136,26 +132,26 @@ void drawGlyphRun(std::span<const uint8_t> codes, uint16_t x, uint16_t y) {
     const unsigned offset = shift0 + cellWidth * static_cast<unsigned>(i);
     usedBytes = addGlyphMasks(masks, glyphs + 8u * codes[i], offset, rows);
   }
-  beginPatternWrites(replaceFunction, currentColour);
+  beginPatternWrites(rotate::replace, currentColour);
   writeRunMasks(cellAddress(x, y), masks, rows, usedBytes);
 }
 
 void eraseCell(uint16_t x, uint16_t y) {
-  beginPatternWrites(replaceFunction, 0);
+  beginPatternWrites(rotate::replace, 0);
   writeCell(x, y, cellPattern, cellHeight());
 }
 
 void cursorOn(uint16_t x, uint16_t y) {
-  beginPatternWrites(orFunction, cursorColour);
+  beginPatternWrites(rotate::orLatches, cursorColour);
   writeCell(x, y, cellPattern, cellHeight());
 }
 
 void cursorOff(uint16_t x, uint16_t y) {
   // OR then XOR with colour 2 clears bit 1 and leaves the other bits as they were.
   const uint16_t rows = cellHeight();
-  beginPatternWrites(orFunction, cursorColour);
+  beginPatternWrites(rotate::orLatches, cursorColour);
   writeCell(x, y, cellPattern, rows);
-  beginPatternWrites(xorFunction, cursorColour);
+  beginPatternWrites(rotate::xorLatches, cursorColour);
   writeCell(x, y, cellPattern, rows);
 }
 
@@ -170,7 +166,7 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
   const int end = std::clamp<int>(attachedText->length, 0, buffer::textCapacity);
   const uint16_t stride = static_cast<uint16_t>(rows * bytesPerRow);
   const uint8_t* glyphs = attachedFont->glyphRows.data();
-  beginPatternWrites(replaceFunction, currentColour);
+  beginPatternWrites(rotate::replace, currentColour);
 
   RunMasks<bytesPerRow> masks{};
   const auto first = static_cast<int16_t>(std::min<uint16_t>(firstLine, 0x7FFF));
@@ -205,8 +201,8 @@ void highlightBlock(uint16_t startColumn, uint16_t startRow, uint16_t endColumn,
   const uint16_t rows = cellHeight();
   if (rows == 0 || endRow < startRow) return;
   // Set the highlight bit over the whole width of the rows...
-  beginPatternWrites(orFunction, highlightColour);
-  pc::outb(graphicsController + 1, 0xFF);
+  beginPatternWrites(rotate::orLatches, highlightColour);
+  pc::outb(pc::ioport::graphicsData, 0xFF);
   const uint16_t first = static_cast<uint16_t>(drawPageAddress() + startRow * rows * bytesPerRow);
   const uint16_t bytes = static_cast<uint16_t>((endRow - startRow + 1) * rows * bytesPerRow);
   for (uint16_t i = 0; i < bytes; ++i) {
@@ -215,7 +211,7 @@ void highlightBlock(uint16_t startColumn, uint16_t startRow, uint16_t endColumn,
     pc::writeVideo(address, 0);
   }
   // ...then take it off again before the start and from the end on.
-  beginPatternWrites(xorFunction, highlightColour);
+  beginPatternWrites(rotate::xorLatches, highlightColour);
   const uint16_t startY = static_cast<uint16_t>(startRow * rows);
   for (uint16_t c = startColumn; c > 0; --c) {
     writeCell(static_cast<uint16_t>((c - 1) * cellWidth), startY, cellPattern, rows);

@@ -101,11 +101,11 @@ SelectorStep clickDriveList(int column) {
 }  // namespace
 
 void waitRetraces(int count) {
-  constexpr uint8_t retraceBit = 0x08;
+  using pc::inputStatus::verticalRetrace;
   for (int i = 0; i < count; ++i) {
-    while ((pc::inb(0x3DA) & retraceBit) != 0) {
+    while ((pc::inb(pc::ioport::inputStatus1) & verticalRetrace) != 0) {
     }
-    while ((pc::inb(0x3DA) & retraceBit) == 0) {
+    while ((pc::inb(pc::ioport::inputStatus1) & verticalRetrace) == 0) {
     }
   }
 }

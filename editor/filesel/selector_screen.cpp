@@ -22,8 +22,9 @@ constexpr uint8_t nameCut = 0xAF;   // » in the last cell of a name too long fo
 
 std::span<uint8_t> screenCells() {
   // The BIOS data word at 0040:0063 holds the CRT controller's port: 0x3D4 for colour.
-  const uint16_t segment = pc::peekWord(0x40, 0x63) == 0x3D4 ? 0xB800 : 0xB000;
-  return pc::textMemory(segment);
+  const bool colour = pc::peekWord(pc::segment::biosData, pc::biosData::crtcPort) ==
+                      pc::ioport::crtcIndex;
+  return pc::textMemory(colour ? pc::segment::colourText : pc::segment::monoText);
 }
 
 size_t cellOffset(int row, int column) {
