@@ -28,10 +28,6 @@ struct WholeKey {
   uint8_t code = 0;
 };
 WholeKey readWholeKey();
-// Extended codes of the cursor and editing keys.
-constexpr uint8_t codeUp = 0x48, codeDown = 0x50, codeLeft = 0x4B, codeRight = 0x4D,
-                  codeHome = 0x47, codeEnd = 0x4F, codePageUp = 0x49, codePageDown = 0x51,
-                  codeInsert = 0x52, codeDelete = 0x53;
 
 // Fills `key`: the character (keyChar and keyCode), then keyScan from port 0x60, then keyShift.
 // The extended code of an extended key stays pending for dispatchKey.

@@ -8,6 +8,7 @@
 #include "hp48/hp_font.h"
 #include "hp48/load_status.h"
 #include "hp48/parameters.h"
+#include "pc/keys.h"
 #include "pc/pstring.h"
 
 namespace editor {
@@ -79,8 +80,7 @@ extern SearchState search;
 extern hp48::EditorParameters parameters;
 extern hp48::HpFont font;
 
-// Modifier tests on key.keyShift. SHIFT as a condition is the left Shift key alone (bit 1).
-constexpr uint8_t shiftLeft = 0x02, ctrlFlag = 0x04, altFlag = 0x08;
-inline bool shiftHeld() { return (key.keyShift & shiftLeft) != 0; }
+// SHIFT as a condition on key.keyShift is the left Shift key alone.
+inline bool shiftHeld() { return (key.keyShift & pc::shiftBit::leftShift) != 0; }
 
 }  // namespace editor

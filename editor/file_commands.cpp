@@ -67,7 +67,7 @@ void rebuildScreen() {
 void saveCommand() {
   pc::PString name = state.fileName;
   // The flags read after the key: the left Shift key held makes it a plain save.
-  if ((pc::bios::shiftFlags() & shiftLeft) == 0) {
+  if ((pc::bios::shiftFlags() & pc::shiftBit::leftShift) == 0) {
     name = filesel::chooseFile(saveAsPrompt, state.fileName);
     rebuildScreen();
   }

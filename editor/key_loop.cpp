@@ -18,13 +18,18 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t keyboardDataPort = 0x60;
-constexpr uint8_t escScan = 0x01;
+namespace makeCode = pc::makeCode;
+namespace extendedCode = pc::extendedCode;
+namespace keyChar = pc::keyChar;
+using pc::shiftBit::alt;
+using pc::shiftBit::ctrl;
 
-// Make codes of the function keys and of the CTRL search keys.
-constexpr uint8_t scanF1 = 0x3B, scanF2 = 0x3C, scanF3 = 0x3D, scanF4 = 0x3E, scanF5 = 0x3F,
-                  scanF6 = 0x40, scanF7 = 0x41, scanF8 = 0x42, scanF9 = 0x43, scanF10 = 0x44;
-constexpr uint8_t scanS = 0x1F, scanR = 0x13, scanN = 0x31, scanA = 0x10;
+// The CTRL search keys are known by place: S, R and N sit where they do on a US keyboard, and
+// CTRL+A is the key that carries A on a French one (Q on a US one).
+bool isSearchKey(uint8_t scan) {
+  return scan == makeCode::s || scan == makeCode::r || scan == makeCode::n ||
+         scan == makeCode::q;
+}
 
 constexpr uint8_t lf = buffer::lineFeed;
 
@@ -72,11 +77,11 @@ void typeTab() {
 
 void characterBranch() {
   switch (key.keyChar) {
-    case 13: typeEnter(); break;
-    case 8: typeBackspace(); break;
-    case 9: typeTab(); break;
+    case keyChar::enter: typeEnter(); break;
+    case keyChar::backspace: typeBackspace(); break;
+    case keyChar::tab: typeTab(); break;
     default:
-      if (key.keyChar >= 32) {
+      if (key.keyChar >= keyChar::firstPrintable) {
         putChar(key.keyChar);
         redrawRows(state.cursorRow, 1);
       }
@@ -114,16 +119,16 @@ void deleteKey() {
 
 void functionKeys() {
   switch (key.keyScan) {
-    case scanF1: shiftHeld() ? gotoBlockBegin() : markBlockBegin(); break;
-    case scanF2: shiftHeld() ? gotoBlockEnd() : markBlockEnd(); break;
-    case scanF3: stylesMenu(); break;
-    case scanF4: copyBlock(); break;
-    case scanF5: pasteClipboard(); break;
-    case scanF6: cutBlock(); break;
-    case scanF7: searchCommand(); break;
-    case scanF8: replaceCommand(); break;
-    case scanF9: charTableCommand(); break;
-    case scanF10: fileMenu(); break;
+    case makeCode::f1: shiftHeld() ? gotoBlockBegin() : markBlockBegin(); break;
+    case makeCode::f2: shiftHeld() ? gotoBlockEnd() : markBlockEnd(); break;
+    case makeCode::f3: stylesMenu(); break;
+    case makeCode::f4: copyBlock(); break;
+    case makeCode::f5: pasteClipboard(); break;
+    case makeCode::f6: cutBlock(); break;
+    case makeCode::f7: searchCommand(); break;
+    case makeCode::f8: replaceCommand(); break;
+    case makeCode::f9: charTableCommand(); break;
+    case makeCode::f10: fileMenu(); break;
     default: break;
   }
 }
@@ -133,19 +138,19 @@ void functionKeys() {
 void cursorKeys() {
   const bool shift = shiftHeld();
   switch (key.keyCode) {
-    case codeRight: cursorRight(shift ? 22 : 1); break;
-    case codeLeft: cursorLeft(shift ? 22 : 1); break;
-    case codeUp: cursorUp(shift ? 8 : 1); break;
-    case codeDown: cursorDown(shift ? 8 : 1); break;
-    case codeHome: shift ? screenTop() : lineHome(); break;
-    case codeEnd: shift ? screenBottom() : lineEnd(); break;
-    case codePageUp: shift ? textTop() : pageUp(); break;
-    case codePageDown: shift ? textEnd() : pageDown(); break;
-    case codeInsert:
+    case extendedCode::right: cursorRight(shift ? 22 : 1); break;
+    case extendedCode::left: cursorLeft(shift ? 22 : 1); break;
+    case extendedCode::up: cursorUp(shift ? 8 : 1); break;
+    case extendedCode::down: cursorDown(shift ? 8 : 1); break;
+    case extendedCode::home: shift ? screenTop() : lineHome(); break;
+    case extendedCode::end: shift ? screenBottom() : lineEnd(); break;
+    case extendedCode::pageUp: shift ? textTop() : pageUp(); break;
+    case extendedCode::pageDown: shift ? textEnd() : pageDown(); break;
+    case extendedCode::insert:
       state.insertMode = !state.insertMode;
       display::setEditorPalette(state.insertMode);
       return;
-    case codeDelete: deleteKey(); return;
+    case extendedCode::del: deleteKey(); return;
     default: return;
   }
   moveCursorMark();
@@ -161,9 +166,9 @@ void ctrlAltBranch() {
   // The extended code of a CTRL or ALT function key is never used; drop it before any command
   // reads keys of its own.
   if (key.keyChar == 0) readKeyByte();
-  const uint8_t modifiers = key.keyShift & (ctrlFlag | altFlag);
+  const uint8_t modifiers = key.keyShift & (ctrl | alt);
   const uint8_t scan = key.keyScan;
-  if (modifiers == ctrlFlag && (scan == scanS || scan == scanR || scan == scanN || scan == scanA)) {
+  if (modifiers == ctrl && isSearchKey(scan)) {
     searchKeyCommand(scan);
     return;
   }
@@ -200,7 +205,7 @@ WholeKey readWholeKey() {
 void readKeyEvent() {
   key.keyChar = readKeyByte();
   key.keyCode = key.keyChar;
-  key.keyScan = pc::inb(keyboardDataPort);
+  key.keyScan = pc::inb(pc::ioport::keyboardData);
   key.keyShift = pc::bios::shiftFlags();
 }
 
@@ -220,7 +225,7 @@ void recomputeCursor() {
 }
 
 void dispatchKey() {
-  if (key.keyShift & (ctrlFlag | altFlag)) {
+  if (key.keyShift & (ctrl | alt)) {
     ctrlAltBranch();
   } else if (key.keyChar != 0) {
     characterBranch();
@@ -235,7 +240,7 @@ bool runKeyLoopTurn() {
   drawStatusBand();
   readKeyEvent();
   dispatchKey();
-  return key.keyScan == escScan && confirmQuit();
+  return key.keyScan == makeCode::esc && confirmQuit();
 }
 
 void runKeyLoop() {

@@ -143,20 +143,20 @@ void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
     key.keyCode = k.code;
     const int len = text.length;
     if (k.character == 0) {
-      if (k.code == codeUp || k.code == codeDown) break;
-      if (k.code == codeRight && pos <= len) {
+      if (k.code == pc::extendedCode::up || k.code == pc::extendedCode::down) break;
+      if (k.code == pc::extendedCode::right && pos <= len) {
         display::cursorOff(fieldX(x, pos), top);
         ++pos;
         display::cursorOn(fieldX(x, pos), top);
-      } else if (k.code == codeLeft && pos > 1) {
+      } else if (k.code == pc::extendedCode::left && pos > 1) {
         display::cursorOff(fieldX(x, pos), top);
         --pos;
         display::cursorOn(fieldX(x, pos), top);
       }
       continue;
     }
-    if (k.character == 13) break;
-    if (k.character == 8) {
+    if (k.character == pc::keyChar::enter) break;
+    if (k.character == pc::keyChar::backspace) {
       if (pos > 1 && pos == len + 1) {
         --text.length;
         display::cursorOff(fieldX(x, pos), top);
@@ -164,7 +164,7 @@ void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
         display::eraseCell(fieldX(x, pos), top);
         display::cursorOn(fieldX(x, pos), top);
       }
-    } else if (k.character >= 32 && len < maxLength) {
+    } else if (k.character >= pc::keyChar::firstPrintable && len < maxLength) {
       if (pos <= len) {
         text.chars[static_cast<size_t>(pos - 1)] = static_cast<char>(k.character);
       } else {

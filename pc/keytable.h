@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "pc/keys.h"
+
 namespace pc {
 
 struct KeyStroke {
@@ -20,11 +22,6 @@ struct KeyDefinition {
   // nullopt where the BIOS gives no key word for that combination (CTRL+1, ALT+keypad digit).
   std::optional<KeyStroke> plain, shift, ctrl, alt;
 };
-
-// Shift flag bits, as the BIOS keeps them.
-namespace shiftBit {
-constexpr uint8_t rightShift = 0x01, leftShift = 0x02, ctrl = 0x04, alt = 0x08;
-}
 
 std::span<const KeyDefinition> keyTable();
 // Exact name as in the table; nullptr if there is none.

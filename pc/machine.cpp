@@ -75,7 +75,7 @@ uint8_t inb(uint16_t port) {
     }
     return retrace ? inputStatus::verticalRetrace | inputStatus::displayDisabled : 0x00;
   }
-  if (port == 0x60) return m.keyboard.port60;
+  if (port == ioport::keyboardData) return m.keyboard.port60;
   return 0xFF;
 }
 

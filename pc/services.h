@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "pc/keys.h"
+
 namespace pc {
 
 struct Machine;
@@ -65,7 +67,7 @@ void writeTeletype(uint8_t character);                    // AH=0Eh: CR, LF, BS,
 struct KeyWord { uint8_t character; uint8_t scan; };      // AL, AH
 KeyWord readKey();                 // AH=00h: waits for a key and takes it
 std::optional<KeyWord> peekKey();  // AH=01h: the next key, left in the buffer; nullopt if none
-uint8_t shiftFlags();              // AH=02h: bit 0 right Shift, 1 left Shift, 2 CTRL, 3 ALT
+uint8_t shiftFlags();              // AH=02h: the shiftBit flags
 }  // namespace bios
 
 // ---- Mouse driver, INT 33h ----------------------------------------------------------------
@@ -74,7 +76,8 @@ struct ResetResult { bool present; uint16_t buttons; };
 ResetResult reset();               // AX=0
 void showCursor();                 // AX=1 (shown when the hide count is back to zero)
 void hideCursor();                 // AX=2
-struct State { uint16_t buttons; uint16_t x; uint16_t y; };   // bit 0 left, bit 1 right
+struct State { uint16_t buttons; uint16_t x; uint16_t y; };
+constexpr uint16_t leftButton = 0x01, rightButton = 0x02;   // bits of State::buttons
 State state();                     // AX=3; x, y in virtual pixels (text cell x 8)
 // AX=6 for the left button (0): releases since the last call, then the count is cleared.
 uint16_t releaseCount(uint16_t button);

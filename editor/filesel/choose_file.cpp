@@ -53,15 +53,15 @@ void moveFocusOn() {
 }
 
 SelectorStep handleKey(uint8_t character, uint8_t scan) {
-  if (character == key::tab) {
+  if (character == pc::keyChar::tab) {
     moveFocusOn();
     return SelectorStep::Continue;
   }
-  if (character == key::escape) {
+  if (character == pc::keyChar::escape) {
     kept.selectedName.clear();
     return SelectorStep::Finish;
   }
-  const bool enter = character == key::enter;
+  const bool enter = character == pc::keyChar::enter;
   switch (call.focus) {
     case SelectorFocus::DirectoryList:
     case SelectorFocus::FileList:
@@ -78,7 +78,9 @@ SelectorStep handleKey(uint8_t character, uint8_t scan) {
 SelectorStep pollOnce() {
   if (call.mousePresent) {
     const pc::mouse::State mouse = pc::mouse::state();
-    if ((mouse.buttons & 0x03) != 0) return handleMouse(mouse);
+    if ((mouse.buttons & (pc::mouse::leftButton | pc::mouse::rightButton)) != 0) {
+      return handleMouse(mouse);
+    }
   }
   if (!pc::bios::peekKey()) return SelectorStep::Continue;
   const pc::bios::KeyWord k = pc::bios::readKey();
@@ -100,9 +102,9 @@ int driveColumnOfCurrentDrive() {
 }
 
 SelectorStep handleDriveKey(uint8_t character, uint8_t scan) {
-  if (key::isCursorKey(character, scan, key::scanRight)) {
+  if (key::isCursorKey(character, scan, pc::extendedCode::right)) {
     if (call.column < layout::lastDriveColumn - layout::driveStep) call.column += layout::driveStep;
-  } else if (key::isCursorKey(character, scan, key::scanLeft)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::left)) {
     if (call.column > 0) call.column -= layout::driveStep;
   } else {
     return SelectorStep::Continue;

@@ -16,13 +16,13 @@ bool leaveSelection(uint8_t character, uint8_t scan) {
   if (key::isPrintable(character)) {
     name.clear();
     drawNameField();
-  } else if (character == key::backspace) {
+  } else if (character == pc::keyChar::backspace) {
     call.column = 0;
     name.clear();
     drawNameField();
-  } else if (key::isCursorKey(character, scan, key::scanLeft)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::left)) {
     call.column = 0;
-  } else if (key::isCursorKey(character, scan, key::scanRight)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::right)) {
     call.column = name.length;
   } else {
     return false;
@@ -46,11 +46,11 @@ void editAtCursor(uint8_t character, uint8_t scan) {
     }
     drawNameCell(call.column);
     ++call.column;
-  } else if (key::isCursorKey(character, scan, key::scanRight)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::right)) {
     if (call.column < length) ++call.column;
-  } else if (key::isCursorKey(character, scan, key::scanLeft)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::left)) {
     if (call.column > 0) --call.column;
-  } else if (character == key::backspace) {
+  } else if (character == pc::keyChar::backspace) {
     if (call.column == 0) return;
     const size_t at = static_cast<size_t>(call.column - 1);
     std::copy(name.chars.begin() + static_cast<std::ptrdiff_t>(at) + 1,

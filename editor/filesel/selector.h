@@ -131,9 +131,7 @@ void waitRetraces(int count);
 
 // ---- Keys ---------------------------------------------------------------------------------------
 namespace key {
-constexpr uint8_t backspace = 8, tab = 9, enter = 13, escape = 27;
-constexpr uint8_t scanUp = 0x48, scanDown = 0x50, scanLeft = 0x4B, scanRight = 0x4D;
-inline bool isPrintable(uint8_t character) { return character >= 32; }
+inline bool isPrintable(uint8_t character) { return character >= pc::keyChar::firstPrintable; }
 // Cursor keys come as character 0 and their scan code.
 inline bool isCursorKey(uint8_t character, uint8_t scan, uint8_t code) {
   return character == 0 && scan == code;

@@ -105,9 +105,9 @@ void scrollFocusedList(bool down) {
 }
 
 SelectorStep handleListKey(uint8_t character, uint8_t scan) {
-  if (key::isCursorKey(character, scan, key::scanUp)) {
+  if (key::isCursorKey(character, scan, pc::extendedCode::up)) {
     scrollFocusedList(false);
-  } else if (key::isCursorKey(character, scan, key::scanDown)) {
+  } else if (key::isCursorKey(character, scan, pc::extendedCode::down)) {
     scrollFocusedList(true);
   }
   return SelectorStep::Continue;

@@ -58,7 +58,10 @@ constexpr Key enterKey{13, 0x1C}, backspaceKey{8, 0x0E}, tabKey{9, 0x0F}, escKey
     upKey{0, 0x48}, downKey{0, 0x50}, leftKey{0, 0x4B}, rightKey{0, 0x4D}, homeKey{0, 0x47},
     endKey{0, 0x4F}, pageUpKey{0, 0x49}, pageDownKey{0, 0x51}, insertKey{0, 0x52},
     deleteKey{0, 0x53}, f1Key{0, 0x3B}, f7Key{0, 0x41};
-constexpr uint8_t rightShift = 0x01, leftShift = 0x02, ctrl = 0x04, alt = 0x08;
+using pc::shiftBit::alt;
+using pc::shiftBit::ctrl;
+using pc::shiftBit::leftShift;
+using pc::shiftBit::rightShift;
 
 inline Key letter(char c) { return Key{static_cast<uint8_t>(c), 0x1E}; }
 

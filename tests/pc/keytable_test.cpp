@@ -111,4 +111,57 @@ TEST(KeyTable, EveryPrintableAsciiCharacterHasAKeyThatTypesIt) {
   EXPECT_FALSE(pc::findKeyForCharacter(0x80).has_value());
 }
 
+// The names the programs compare against (keys.h) are the table's own values.
+TEST(KeyNames, AgreeWithTheTable) {
+  struct Named {
+    const char* key;
+    uint8_t makeCode;
+    uint8_t plainScan;   // the scan byte of the key word without modifiers
+    uint8_t character;
+  };
+  namespace make = pc::makeCode;
+  namespace ext = pc::extendedCode;
+  namespace ch = pc::keyChar;
+  const Named names[] = {
+      {"Esc", make::esc, make::esc, ch::escape},
+      {"q", make::q, make::q, 'q'},
+      {"r", make::r, make::r, 'r'},
+      {"s", make::s, make::s, 's'},
+      {"n", make::n, make::n, 'n'},
+      {"Backspace", 0x0E, 0x0E, ch::backspace},
+      {"Tab", 0x0F, 0x0F, ch::tab},
+      {"Enter", 0x1C, 0x1C, ch::enter},
+      {"Space", 0x39, 0x39, ch::firstPrintable},
+      {"F1", make::f1, make::f1, 0},
+      {"F2", make::f2, make::f2, 0},
+      {"F3", make::f3, make::f3, 0},
+      {"F4", make::f4, make::f4, 0},
+      {"F5", make::f5, make::f5, 0},
+      {"F6", make::f6, make::f6, 0},
+      {"F7", make::f7, make::f7, 0},
+      {"F8", make::f8, make::f8, 0},
+      {"F9", make::f9, make::f9, 0},
+      {"F10", make::f10, make::f10, 0},
+      {"Home", ext::home, ext::home, 0},
+      {"Up", ext::up, ext::up, 0},
+      {"PgUp", ext::pageUp, ext::pageUp, 0},
+      {"Left", ext::left, ext::left, 0},
+      {"Right", ext::right, ext::right, 0},
+      {"End", ext::end, ext::end, 0},
+      {"Down", ext::down, ext::down, 0},
+      {"PgDn", ext::pageDown, ext::pageDown, 0},
+      {"Ins", ext::insert, ext::insert, 0},
+      {"Del", ext::del, ext::del, 0},
+  };
+  for (const Named& n : names) {
+    SCOPED_TRACE(n.key);
+    const pc::KeyDefinition* key = pc::findKey(n.key);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->makeCode, n.makeCode);
+    ASSERT_TRUE(key->plain.has_value());
+    EXPECT_EQ(key->plain->scan, n.plainScan);
+    EXPECT_EQ(key->plain->character, n.character);
+  }
+}
+
 }  // namespace
