@@ -27,6 +27,8 @@ constexpr int directoryBoxLeft = 7, fileBoxLeft = 30;
 constexpr int listBoxTop = 8, listBoxBottom = 22, listFirstRow = 9, listRows = 13;
 constexpr int nameCellsPerRow = 13;        // cells a list row gives one name
 constexpr int barCellsPerRow = 14;
+// A list's box: its left edge, the bar's cells, its right edge.
+constexpr int listBoxRight(int boxLeft) { return boxLeft + barCellsPerRow + 1; }
 constexpr int promptRow = 10, promptColumn = 50, promptWidth = 30;
 constexpr int noteRow = 24, noteColumn = 7;
 }  // namespace layout
@@ -126,6 +128,19 @@ int driveColumnOfCurrentDrive();
 void changePlace(std::string_view path);
 
 // ---- Mouse (selector_mouse.cpp) -----------------------------------------------------------------
+enum class MouseRegion : uint8_t {
+  None,
+  DirectoryList,
+  FileList,
+  NameField,
+  DriveList,
+  DirectoryUp,
+  DirectoryDown,
+  FileUp,
+  FileDown,
+};
+// The region of the screen that holds the text cell (column, row).
+MouseRegion findMouseRegion(int column, int row);
 SelectorStep handleMouse(const pc::mouse::State& mouse);   // a button is down
 void waitRetraces(int count);
 

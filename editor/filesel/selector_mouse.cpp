@@ -10,41 +10,35 @@ namespace {
 constexpr int scrollRetraces = 7;
 constexpr int doubleClickRetraces = 20;
 
-enum class MouseRegion : uint8_t {
-  None,
-  DirectoryList,
-  FileList,
-  NameField,
-  DriveList,
-  DirectoryUp,
-  DirectoryDown,
-  FileUp,
-  FileDown,
-};
-
 struct RegionBounds {
   MouseRegion region;
   int left, right, top, bottom;   // inclusive
 };
 
-// Tested in this order; the first that holds the cell wins.
-constexpr RegionBounds regions[] = {
-    {MouseRegion::DirectoryList, 7, 22, 9, 21},
-    {MouseRegion::FileList, 30, 45, 9, 21},
-    {MouseRegion::NameField, 7, 73, 4, 6},
-    {MouseRegion::DriveList, 7, 27, 0, 0},
-    {MouseRegion::DirectoryUp, 6, 7, 7, 8},
-    {MouseRegion::DirectoryDown, 6, 7, 22, 23},
-    {MouseRegion::FileUp, 29, 30, 7, 8},
-    {MouseRegion::FileDown, 29, 30, 22, 23},
-};
+namespace lay = layout;
+constexpr int lastListRow = lay::listFirstRow + lay::listRows - 1;
 
-MouseRegion findRegion(int column, int row) {
-  for (const RegionBounds& r : regions) {
-    if (column >= r.left && column <= r.right && row >= r.top && row <= r.bottom) return r.region;
-  }
-  return MouseRegion::None;
-}
+// Where the screen draws each part: a list's rows across its whole box; the name field's box;
+// the drive names with the slot after D:; an arrow's cell and the one left of it, from its row
+// to the box's edge next to it. Tested in this order; the first that holds the cell wins.
+constexpr RegionBounds regions[] = {
+    {MouseRegion::DirectoryList, lay::directoryBoxLeft, lay::listBoxRight(lay::directoryBoxLeft),
+     lay::listFirstRow, lastListRow},
+    {MouseRegion::FileList, lay::fileBoxLeft, lay::listBoxRight(lay::fileBoxLeft),
+     lay::listFirstRow, lastListRow},
+    {MouseRegion::NameField, lay::nameBoxLeft, lay::nameBoxRight, lay::nameBoxTop,
+     lay::nameBoxBottom},
+    {MouseRegion::DriveList, lay::driveColumn, lay::driveColumn + lay::driveSlots * lay::driveStep,
+     lay::driveRow, lay::driveRow},
+    {MouseRegion::DirectoryUp, lay::directoryBoxLeft - 1, lay::directoryBoxLeft, lay::arrowUpRow,
+     lay::listBoxTop},
+    {MouseRegion::DirectoryDown, lay::directoryBoxLeft - 1, lay::directoryBoxLeft,
+     lay::listBoxBottom, lay::arrowDownRow},
+    {MouseRegion::FileUp, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::arrowUpRow,
+     lay::listBoxTop},
+    {MouseRegion::FileDown, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::listBoxBottom,
+     lay::arrowDownRow},
+};
 
 // Called once the press has been seen: two releases within the wait make a double click.
 bool isDoubleClick() {
@@ -100,6 +94,13 @@ SelectorStep clickDriveList(int column) {
 
 }  // namespace
 
+MouseRegion findMouseRegion(int column, int row) {
+  for (const RegionBounds& r : regions) {
+    if (column >= r.left && column <= r.right && row >= r.top && row <= r.bottom) return r.region;
+  }
+  return MouseRegion::None;
+}
+
 void waitRetraces(int count) {
   using pc::inputStatus::verticalRetrace;
   for (int i = 0; i < count; ++i) {
@@ -112,7 +113,7 @@ void waitRetraces(int count) {
 
 SelectorStep handleMouse(const pc::mouse::State& mouse) {
   const int column = mouse.x / 8, row = mouse.y / 8;
-  switch (findRegion(column, row)) {
+  switch (findMouseRegion(column, row)) {
     case MouseRegion::None: break;
     case MouseRegion::DirectoryList: return clickList(SelectorFocus::DirectoryList, row);
     case MouseRegion::FileList: return clickList(SelectorFocus::FileList, row);

@@ -141,7 +141,7 @@ void drawFrame() {
   drawBox(cells, nameBoxTop, nameBoxLeft, nameBoxBottom, nameBoxRight);
   for (const SelectorList* list : {&call.directories, &call.files}) {
     const int left = list->boxLeft;
-    drawBox(cells, listBoxTop, left, listBoxBottom, left + barCellsPerRow + 1);
+    drawBox(cells, listBoxTop, left, listBoxBottom, listBoxRight(left));
     putCharacter(cells, arrowUpRow, left, cp437::arrowUp);
     putCharacter(cells, arrowDownRow, left, cp437::arrowDown);
   }

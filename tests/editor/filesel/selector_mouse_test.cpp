@@ -1,11 +1,46 @@
 // The selector by mouse: the regions, single and double clicks, and the arrows that scroll while
 // the button is held.
+#include "editor/filesel/selector.h"
 #include "selector_fixture.h"
 
 namespace filesel_test {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Every region's edges: the cells just inside each side and just outside it, as the screen
+// draws the parts (lists in columns 7-22 and 30-45, rows 9-21; the name box 7-73, rows 4-6; the
+// drives 7-27 on row 0; each arrow with the cell left of it, down to or up from its box edge).
+TEST(MouseRegions, EndWhereTheScreenDrawsEachPart) {
+  using R = filesel::MouseRegion;
+  struct Case {
+    int column, row;
+    R region;
+  };
+  const Case cases[] = {
+      {7, 9, R::DirectoryList},  {22, 9, R::DirectoryList}, {7, 21, R::DirectoryList},
+      {22, 21, R::DirectoryList}, {23, 9, R::None},          {22, 8, R::None},
+      {12, 22, R::None},         {30, 9, R::FileList},      {45, 9, R::FileList},
+      {30, 21, R::FileList},     {45, 21, R::FileList},     {46, 15, R::None},
+      {44, 8, R::None},          {44, 22, R::None},         {29, 15, R::None},
+      {7, 4, R::NameField},      {73, 4, R::NameField},     {7, 6, R::NameField},
+      {73, 6, R::NameField},     {74, 5, R::None},          {6, 5, R::None},
+      {40, 3, R::None},          {40, 7, R::None},          {7, 0, R::DriveList},
+      {27, 0, R::DriveList},     {6, 0, R::None},           {28, 0, R::None},
+      {7, 1, R::None},           {6, 7, R::DirectoryUp},    {7, 7, R::DirectoryUp},
+      {6, 8, R::DirectoryUp},    {7, 8, R::DirectoryUp},    {5, 7, R::None},
+      {8, 7, R::None},           {6, 6, R::None},           {6, 9, R::None},
+      {6, 22, R::DirectoryDown}, {7, 23, R::DirectoryDown}, {5, 22, R::None},
+      {8, 23, R::None},          {6, 21, R::None},          {6, 24, R::None},
+      {29, 7, R::FileUp},        {30, 8, R::FileUp},        {28, 7, R::None},
+      {31, 7, R::None},          {29, 22, R::FileDown},     {30, 23, R::FileDown},
+      {28, 23, R::None},         {31, 23, R::None},         {29, 24, R::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(filesel::findMouseRegion(c.column, c.row), c.region)
+        << "column " << c.column << ", row " << c.row;
+  }
+}
 
 TEST_F(SelectorTest, AClickInTheFileListFillsTheNameAndADoubleClickReturnsIt) {
   EXPECT_EQ(run("<click 35 11> <snap one> <dclick 40 12>"), "README.TXT");
