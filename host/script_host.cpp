@@ -18,7 +18,7 @@
 
 #include "host/script_parser.h"
 #include "host/snapshot.h"
-#include "pc/keyboard.h"
+#include "pc/host_input.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,11 +33,9 @@ struct Script {
   uint8_t heldFlags = 0;   // from <hold>, until the next <hold>
   uint8_t keyFlags = 0;    // the last key's own modifiers, until the next step
 
-  // A mouse press not yet seen by the program (click, dclick or press).
+  // A mouse press (click, dclick or press) that the machine waits for the program to see.
   bool pressPending = false;
-  uint32_t readsAtPress = 0;
   int pollsSincePress = 0;
-  uint16_t releasesDue = 0;   // 0 for <press>: the button stays down until <release>
 
   bool inRetrace = true;   // so that a wait for the next retrace counts exactly one
   bool polledBefore = false;
@@ -48,47 +46,39 @@ namespace {
 
 enum class Caller { poll, waitForKey, retrace };
 
-void releaseButton(pc::Machine& m, uint16_t releases) {
-  m.mouse.buttons &= static_cast<uint16_t>(~1u);
-  m.mouse.leftReleases = static_cast<uint16_t>(m.mouse.leftReleases + releases);
-}
-
-// Moves a pending press on once the program has seen the button down: a click releases then,
-// a <press> stays down. A press the program plainly does not look at (it waits for a key, or
-// polls twice without a mouse state call) is given up on the same way, so a script never sticks.
+// Moves a pending press on once the program has seen the button down: a click's releases go
+// then, a <press> stays down. A press the program plainly does not look at (it waits for a key,
+// or polls twice without a mouse state call) is given up on the same way, so a script never
+// sticks.
 void settleMouse(Script& s, pc::Machine& m, Caller caller) {
   if (!s.pressPending) return;
-  if (m.mouse.stateReads == s.readsAtPress) {
-    if (caller == Caller::retrace) return;
-    if (caller == Caller::poll && ++s.pollsSincePress < 2) return;
-  }
-  s.pressPending = false;
-  if (s.releasesDue != 0) releaseButton(m, s.releasesDue);
+  const bool giveUp =
+      caller == Caller::waitForKey || (caller == Caller::poll && ++s.pollsSincePress >= 2);
+  s.pressPending = pc::settleMouseButtons(m, giveUp);
 }
 
 void sendKey(Script& s, pc::Machine& m, const ScriptStep& step) {
   s.keyFlags = step.shiftFlags;
-  m.keyboard.shiftFlags = static_cast<uint8_t>(s.heldFlags | s.keyFlags);
+  const auto flags = static_cast<uint8_t>(s.heldFlags | s.keyFlags);
+  pc::setShiftState(m, flags);
   if (step.key == nullptr) {
-    pc::keyboardPush(m.keyboard, 0, step.character, 0);
-    return;
-  }
-  const auto stroke = pc::strokeFor(*step.key, m.keyboard.shiftFlags);
-  if (stroke) {
-    pc::keyboardPush(m.keyboard, step.key->makeCode, stroke->character, stroke->scan);
+    pc::pressKey(m, 0, pc::KeyStroke{step.character, 0});
   } else {
-    m.keyboard.port60 = step.key->makeCode;   // the keyboard sent it; the BIOS kept nothing
+    pc::pressKey(m, *step.key, flags);
   }
 }
 
-void pressButton(Script& s, pc::Machine& m, const ScriptStep& step, uint16_t releases) {
-  m.mouse.x = static_cast<uint16_t>(step.column * 8);
-  m.mouse.y = static_cast<uint16_t>(step.row * 8);
-  m.mouse.buttons |= 1;
+// The press, then the clicks' releases, all before the program looks: they are held until it
+// has seen the button down.
+void pressButton(Script& s, pc::Machine& m, const ScriptStep& step, int clicks) {
+  pc::moveMouse(m, static_cast<uint16_t>(step.column * 8), static_cast<uint16_t>(step.row * 8));
+  pc::pressMouseButton(m, pc::MouseButton::left);
+  for (int i = 0; i < clicks; ++i) {
+    if (i > 0) pc::pressMouseButton(m, pc::MouseButton::left);
+    pc::releaseMouseButton(m, pc::MouseButton::left);
+  }
   s.pressPending = true;
-  s.readsAtPress = m.mouse.stateReads;
   s.pollsSincePress = 0;
-  s.releasesDue = releases;
 }
 
 }  // namespace
@@ -124,8 +114,9 @@ bool scriptDone(const Script& s) {
 // Runs steps until one needs the program to act first. Returns whether anything happened.
 bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotDirectory) {
   bool progressed = false;
-  while (pc::keyboardEmpty(m.keyboard)) {
-    if (s.pressPending && s.releasesDue != 0) break;   // a click is one gesture: let it finish
+  while (pc::keyBufferEmpty(m)) {
+    // A click is one gesture: let it finish.
+    if (s.pressPending && pc::mouseReleasesHeld(m)) break;
     if (s.waiting) {
       if (m.retraces < s.waitUntil) {
         // Until the program has seen a press it is not idle: it has something to look at.
@@ -141,14 +132,14 @@ bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotD
     ++s.next;
     progressed = true;
     s.keyFlags = 0;
-    m.keyboard.shiftFlags = s.heldFlags;
+    pc::setShiftState(m, s.heldFlags);
     switch (step.kind) {
       case ScriptStep::Kind::key:
         sendKey(s, m, step);
         break;
       case ScriptStep::Kind::hold:
         s.heldFlags = step.shiftFlags;
-        m.keyboard.shiftFlags = s.heldFlags;
+        pc::setShiftState(m, s.heldFlags);
         break;
       case ScriptStep::Kind::click:
         pressButton(s, m, step, 1);
@@ -160,7 +151,7 @@ bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotD
         pressButton(s, m, step, 0);
         break;
       case ScriptStep::Kind::release:
-        if (m.mouse.buttons & 1) releaseButton(m, 1);
+        pc::releaseMouseButton(m, pc::MouseButton::left);
         break;
       case ScriptStep::Kind::wait:
         s.waiting = true;
@@ -198,7 +189,7 @@ void ScriptHost::poll(pc::Machine& m) {
   runSteps(s, m, idle, snapshotDirectory_);
   s.polledBefore = true;
   s.retracesAtLastPoll = m.retraces;
-  if (scriptDone(s) && pc::keyboardEmpty(m.keyboard)) {
+  if (scriptDone(s) && pc::keyBufferEmpty(m)) {
     // A test's handler may let the program go on without a key; a poll can return empty.
     if (onExhausted_ != nullptr) {
       onExhausted_();
@@ -210,10 +201,10 @@ void ScriptHost::poll(pc::Machine& m) {
 
 void ScriptHost::waitForKey(pc::Machine& m) {
   Script& s = *script_;
-  while (pc::keyboardEmpty(m.keyboard)) {
+  while (pc::keyBufferEmpty(m)) {
     settleMouse(s, m, Caller::waitForKey);
     const bool progressed = runSteps(s, m, true, snapshotDirectory_);
-    if (!progressed && pc::keyboardEmpty(m.keyboard) && scriptDone(s)) endExhausted(onExhausted_);
+    if (!progressed && pc::keyBufferEmpty(m) && scriptDone(s)) endExhausted(onExhausted_);
   }
   s.polledBefore = true;
   s.retracesAtLastPoll = m.retraces;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/host_input.h"
 #include "pc/keytable.h"
 #include "pc/machine.h"
 #include "pc/render.h"
@@ -162,7 +163,7 @@ class WindowHost final : public pc::Host {
   }
 
   void waitForKey(pc::Machine& m) override {
-    while (window_ != nullptr && pc::keyboardEmpty(m.keyboard)) {
+    while (window_ != nullptr && pc::keyBufferEmpty(m)) {
       updateClock(m);
       present(m);
       SDL_Event event;
@@ -235,7 +236,7 @@ class WindowHost final : public pc::Host {
         keyDown(m, event.key);
         break;
       case SDL_KEYUP:
-        m.keyboard.shiftFlags = shiftFlagsOf(SDL_GetModState());
+        pc::setShiftState(m, shiftFlagsOf(SDL_GetModState()));
         break;
       case SDL_TEXTINPUT:
         textInput(m, event.text.text);
@@ -253,38 +254,22 @@ class WindowHost final : public pc::Host {
     }
   }
 
-  // A quick click (a tap on a touchpad) can come down and up between two looks of the program:
-  // the left button then stays down until the program has seen it (or briefly, when it does not
-  // look), and its releases count then.
-  void mouseButton(pc::Machine& m, uint8_t button, bool down) {
-    if (button == SDL_BUTTON_RIGHT) {
-      if (down) m.mouse.buttons |= 2;
-      else m.mouse.buttons &= static_cast<uint16_t>(~2u);
-      return;
-    }
-    if (button != SDL_BUTTON_LEFT) return;
+  void mouseButton(pc::Machine& m, uint8_t sdlButton, bool down) {
+    if (sdlButton != SDL_BUTTON_LEFT && sdlButton != SDL_BUTTON_RIGHT) return;
+    const auto button = sdlButton == SDL_BUTTON_LEFT ? pc::MouseButton::left
+                                                     : pc::MouseButton::right;
     if (down) {
-      if (!(m.mouse.buttons & 1)) readsAtPress_ = m.mouse.stateReads;
-      m.mouse.buttons |= 1;
-      return;
+      pc::pressMouseButton(m, button);
+    } else if (!pc::releaseMouseButton(m, button)) {
+      heldAt_ = SDL_GetTicks64();
     }
-    if (!(m.mouse.buttons & 1)) return;
-    if (m.mouse.stateReads == readsAtPress_) {
-      ++deferredReleases_;
-      deferredAt_ = SDL_GetTicks64();
-      return;
-    }
-    m.mouse.buttons &= static_cast<uint16_t>(~1u);
-    ++m.mouse.leftReleases;
   }
 
-  // Released once seen, or after a moment when the program is not looking at the mouse at all.
+  // A quick click the program has not seen is let go after a moment when the program does not
+  // look at the mouse at all.
   void releaseSeenClick(pc::Machine& m) {
-    if (deferredReleases_ == 0) return;
-    if (m.mouse.stateReads == readsAtPress_ && SDL_GetTicks64() - deferredAt_ < 150) return;
-    m.mouse.buttons &= static_cast<uint16_t>(~1u);
-    m.mouse.leftReleases = static_cast<uint16_t>(m.mouse.leftReleases + deferredReleases_);
-    deferredReleases_ = 0;
+    const bool timedOut = pc::mouseReleasesHeld(m) && SDL_GetTicks64() - heldAt_ >= 150;
+    pc::settleMouseButtons(m, timedOut);
   }
 
   void quit(pc::Machine& m) {
@@ -298,7 +283,8 @@ class WindowHost final : public pc::Host {
 
   void keyDown(pc::Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Keymod mod = SDL_GetModState();
-    m.keyboard.shiftFlags = shiftFlagsOf(mod);
+    const uint8_t flags = shiftFlagsOf(mod);
+    pc::setShiftState(m, flags);
     const SDL_Scancode scancode = key.keysym.scancode;
     if (scancode == SDL_SCANCODE_F11) {
       if (key.repeat == 0) {
@@ -316,10 +302,9 @@ class WindowHost final : public pc::Host {
       text_ = TextFrom::keyWithoutMake;
       return;
     }
-    const uint8_t flags = m.keyboard.shiftFlags;
     if (isLayoutKey(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
       // The character follows as text input, in the user's layout.
-      m.keyboard.port60 = def->makeCode;
+      pc::pressKey(m, def->makeCode, std::nullopt);
       text_ = TextFrom::layoutKey;
       textMake_ = def->makeCode;
       return;
@@ -332,12 +317,7 @@ class WindowHost final : public pc::Host {
                        ? static_cast<uint8_t>(flags & ~(pc::shiftBit::leftShift | pc::shiftBit::rightShift))
                        : static_cast<uint8_t>(flags | pc::shiftBit::leftShift);
     }
-    const auto stroke = pc::strokeFor(*def, tableFlags);
-    if (stroke) {
-      pc::keyboardPush(m.keyboard, def->makeCode, stroke->character, stroke->scan);
-    } else {
-      m.keyboard.port60 = def->makeCode;
-    }
+    pc::pressKey(m, *def, tableFlags);
   }
 
   void textInput(pc::Machine& m, const char* utf8) {
@@ -349,7 +329,7 @@ class WindowHost final : public pc::Host {
     size_t pos = 0;
     while (pos < text.size()) {
       const auto byte = pc::unicodeToCp437(pc::decodeUtf8(text, pos));
-      if (byte) pc::keyboardPush(m.keyboard, make, *byte, make);
+      if (byte) pc::pressKey(m, make, pc::KeyStroke{*byte, make});
     }
   }
 
@@ -361,8 +341,8 @@ class WindowHost final : public pc::Host {
     const int virtualHeight = m.video.mode == 0x10 ? 350 : 200;
     const int vx = (x - screen.x) * 640 / screen.w;
     const int vy = (y - screen.y) * virtualHeight / screen.h;
-    m.mouse.x = static_cast<uint16_t>(std::clamp(vx, 0, 639));
-    m.mouse.y = static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1));
+    pc::moveMouse(m, static_cast<uint16_t>(std::clamp(vx, 0, 639)),
+                  static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1)));
   }
 
   void present(pc::Machine& m) {
@@ -413,9 +393,7 @@ class WindowHost final : public pc::Host {
   enum class TextFrom { nothing, layoutKey, keyWithoutMake };
   TextFrom text_ = TextFrom::keyWithoutMake;
   uint8_t textMake_ = 0;
-  uint32_t readsAtPress_ = 0;
-  uint16_t deferredReleases_ = 0;
-  uint64_t deferredAt_ = 0;
+  uint64_t heldAt_ = 0;   // when the last quick click was held for the program to see
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "pc/machine.h"
 #include "pc/services.h"
+#include "support/bare_machine.h"
 
 namespace {
 
@@ -44,16 +45,7 @@ TEST(TypeAheadBuffer, WrapsAroundAndIsSafeWhenEmpty) {
   EXPECT_TRUE(pc::keyboardEmpty(kb));
 }
 
-// A machine with no host: the services act on its state alone.
-class BareMachine : public testing::Test {
- protected:
-  void SetUp() override {
-    pc::initMachine(*m, {});
-    pc::attachMachine(m.get());
-  }
-  void TearDown() override { pc::attachMachine(nullptr); }
-  std::unique_ptr<pc::Machine> m = std::make_unique<pc::Machine>();
-};
+using testsupport::BareMachine;
 
 TEST_F(BareMachine, KeyServicesReadThePortAndTheFlags) {
   pc::keyboardPush(m->keyboard, 0x3B, 0, 0x54);   // Shift+F1

@@ -1,0 +1,83 @@
+#include "pc/host_input.h"
+
+#include "pc/machine.h"
+#include "pc/services.h"
+
+namespace pc {
+
+namespace {
+
+uint16_t buttonBit(MouseButton button) {
+  return button == MouseButton::left ? mouse::leftButton : mouse::rightButton;
+}
+
+bool pressSeen(const Mouse& mouse) { return mouse.stateReads != mouse.readsAtPress; }
+
+void releaseLeft(Mouse& mouse, uint16_t releases) {
+  mouse.buttons &= static_cast<uint16_t>(~mouse::leftButton);
+  mouse.leftReleases = static_cast<uint16_t>(mouse.leftReleases + releases);
+}
+
+}  // namespace
+
+void setShiftState(Machine& m, uint8_t flags) { m.keyboard.shiftFlags = flags; }
+
+bool pressKey(Machine& m, uint8_t makeCode, std::optional<KeyStroke> word) {
+  if (!word) {
+    m.keyboard.port60 = makeCode;
+    return true;
+  }
+  return keyboardPush(m.keyboard, makeCode, word->character, word->scan);
+}
+
+bool pressKey(Machine& m, const KeyDefinition& key, uint8_t shiftFlags) {
+  return pressKey(m, key.makeCode, strokeFor(key, shiftFlags));
+}
+
+bool keyBufferEmpty(const Machine& m) { return keyboardEmpty(m.keyboard); }
+
+void moveMouse(Machine& m, uint16_t x, uint16_t y) {
+  m.mouse.x = x;
+  m.mouse.y = y;
+}
+
+void pressMouseButton(Machine& m, MouseButton button) {
+  Mouse& mouse = m.mouse;
+  const bool wasDown = (mouse.buttons & buttonBit(button)) != 0;
+  mouse.buttons |= buttonBit(button);
+  // A press while a quick click is still held down belongs to the same wait.
+  if (button != MouseButton::left || (mouse.pressAwaited && wasDown)) return;
+  mouse.pressAwaited = true;
+  mouse.readsAtPress = mouse.stateReads;
+}
+
+bool releaseMouseButton(Machine& m, MouseButton button) {
+  Mouse& mouse = m.mouse;
+  if (button == MouseButton::right) {
+    mouse.buttons &= static_cast<uint16_t>(~mouse::rightButton);
+    return true;
+  }
+  if (!(mouse.buttons & mouse::leftButton)) return true;
+  if (mouse.pressAwaited && !pressSeen(mouse)) {
+    ++mouse.heldReleases;
+    return false;
+  }
+  releaseLeft(mouse, 1);
+  return true;
+}
+
+bool settleMouseButtons(Machine& m, bool giveUp) {
+  Mouse& mouse = m.mouse;
+  if (!mouse.pressAwaited) return false;
+  if (!pressSeen(mouse) && !giveUp) return true;
+  mouse.pressAwaited = false;
+  if (mouse.heldReleases != 0) releaseLeft(mouse, mouse.heldReleases);
+  mouse.heldReleases = 0;
+  return false;
+}
+
+bool mousePressAwaited(const Machine& m) { return m.mouse.pressAwaited; }
+
+bool mouseReleasesHeld(const Machine& m) { return m.mouse.heldReleases != 0; }
+
+}  // namespace pc

@@ -1,0 +1,49 @@
+// What a host's keyboard and mouse events do on the emulated PC. A host translates the events
+// of its own window system, script or page into these calls; it touches no field of the
+// machine's keyboard or mouse itself.
+//
+// A quick click (a tap on a touchpad, a scripted click) can go down and up before the program
+// has looked at the mouse once: the program would never see the button down. So a release of
+// the left button that comes before the program has seen its press is held: the button stays
+// down, and the release counts only when settleMouseButtons lets it go, once the program has
+// seen the press (a mouse state call since it) or when the host gives up waiting.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "pc/keytable.h"
+
+namespace pc {
+
+struct Machine;
+
+// ---- Keyboard -------------------------------------------------------------------------------
+// The shift flags (shiftBit) as the host's modifier keys stand now. A key's release changes
+// nothing else: port 0x60 keeps the make code of the last key pressed, which the programs read
+// right after taking its key word.
+void setShiftState(Machine& m, uint8_t flags);
+// A key goes down: its make code reaches port 0x60 and its key word, when the BIOS makes one
+// (nullopt: it keeps nothing, as for a key whose character the host's layout types later),
+// goes into the type-ahead buffer. False when the buffer was full and the word was lost.
+bool pressKey(Machine& m, uint8_t makeCode, std::optional<KeyStroke> word);
+// The same with the key word the key table gives the key under these shift flags.
+bool pressKey(Machine& m, const KeyDefinition& key, uint8_t shiftFlags);
+bool keyBufferEmpty(const Machine& m);
+
+// ---- Mouse ----------------------------------------------------------------------------------
+enum class MouseButton : uint8_t { left, right };
+
+// Position in the driver's virtual pixels (text cell x 8); the host keeps it on the screen.
+void moveMouse(Machine& m, uint16_t x, uint16_t y);
+void pressMouseButton(Machine& m, MouseButton button);
+// False when the release is held (the left button, its press not yet seen by the program).
+bool releaseMouseButton(Machine& m, MouseButton button);
+// Ends the wait for the program to see the last left press: when it has (or at once, with
+// giveUp), the held releases go, counted. True while the wait goes on.
+bool settleMouseButtons(Machine& m, bool giveUp);
+// A left press the program has not been seen to look at yet is waited on.
+bool mousePressAwaited(const Machine& m);
+// Releases of the left button held back until the program sees its press.
+bool mouseReleasesHeld(const Machine& m);
+
+}  // namespace pc

@@ -1,0 +1,133 @@
+// The calls a host makes for its input: keys with their make codes and key words, the shift
+// state, and the mouse, with the rule that holds a quick click until the program has seen it.
+#include "pc/host_input.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/keytable.h"
+#include "pc/machine.h"
+#include "pc/services.h"
+#include "support/bare_machine.h"
+
+namespace {
+
+using pc::MouseButton;
+
+class HostInput : public testsupport::BareMachine {
+ protected:
+  // The program looks at the mouse once and takes what a double-click check would.
+  pc::mouse::State look() { return pc::mouse::state(); }
+  uint16_t releases() { return pc::mouse::releaseCount(0); }
+};
+
+TEST_F(HostInput, KeysReachThePortAndTheBufferAsTheBiosKeepsThem) {
+  pc::setShiftState(*m, pc::shiftBit::leftShift);
+  const pc::KeyDefinition* f1 = pc::findKey("F1");
+  ASSERT_NE(f1, nullptr);
+  EXPECT_TRUE(pc::pressKey(*m, *f1, pc::shiftBit::leftShift));   // Shift+F1
+  EXPECT_EQ(pc::bios::shiftFlags(), pc::shiftBit::leftShift);
+  EXPECT_EQ(pc::inb(0x60), 0x3B);
+  EXPECT_FALSE(pc::keyBufferEmpty(*m));
+  const pc::bios::KeyWord word = pc::bios::readKey();
+  EXPECT_EQ(word.character, 0);
+  EXPECT_EQ(word.scan, 0x54);
+
+  // A key the BIOS keeps nothing of, then its character typed by the host's layout.
+  EXPECT_TRUE(pc::pressKey(*m, 0x10, std::nullopt));
+  EXPECT_EQ(pc::inb(0x60), 0x10);
+  EXPECT_TRUE(pc::keyBufferEmpty(*m));
+  EXPECT_TRUE(pc::pressKey(*m, 0x10, pc::KeyStroke{'a', 0x10}));
+  EXPECT_EQ(pc::bios::readKey().character, 'a');
+
+  // CTRL+1 makes no key word: only the make code.
+  EXPECT_TRUE(pc::pressKey(*m, *pc::findKey("1"), pc::shiftBit::ctrl));
+  EXPECT_EQ(pc::inb(0x60), 0x02);
+  EXPECT_TRUE(pc::keyBufferEmpty(*m));
+}
+
+TEST_F(HostInput, AFullBufferLosesTheWordButNotTheMakeCode) {
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(pc::pressKey(*m, 0x1E, pc::KeyStroke{'a', 0x1E}));
+  EXPECT_FALSE(pc::pressKey(*m, 0x30, pc::KeyStroke{'b', 0x30}));
+  EXPECT_EQ(pc::inb(0x60), 0x30);
+}
+
+TEST_F(HostInput, TheMouseMovesAndTheRightButtonIsNeverHeld) {
+  pc::moveMouse(*m, 80, 16);
+  pc::pressMouseButton(*m, MouseButton::right);
+  EXPECT_EQ(look().buttons, pc::mouse::rightButton);
+  pc::pressMouseButton(*m, MouseButton::right);
+  EXPECT_TRUE(pc::releaseMouseButton(*m, MouseButton::right));
+  const pc::mouse::State state = look();
+  EXPECT_EQ(state.buttons, 0);
+  EXPECT_EQ(state.x, 80);
+  EXPECT_EQ(state.y, 16);
+  EXPECT_FALSE(pc::mousePressAwaited(*m));
+}
+
+// The rule of host_input.h, step by step: what the program sees at each look.
+TEST_F(HostInput, AQuickClickStaysDownUntilTheProgramHasSeenIt) {
+  struct Case {
+    const char* what;
+    int clicks;            // press and release pairs before the program looks
+    uint16_t releases;     // counted once the click is let go
+  };
+  for (const Case c : {Case{"a click", 1, 1}, Case{"a double click", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    releases();
+    for (int i = 0; i < c.clicks; ++i) {
+      pc::pressMouseButton(*m, MouseButton::left);
+      EXPECT_FALSE(pc::releaseMouseButton(*m, MouseButton::left)) << "held";
+    }
+    EXPECT_TRUE(pc::mouseReleasesHeld(*m));
+    EXPECT_TRUE(pc::settleMouseButtons(*m, false)) << "not seen yet: the wait goes on";
+    EXPECT_EQ(look().buttons, pc::mouse::leftButton);
+    EXPECT_EQ(releases(), 0) << "nothing counts before the click is let go";
+    EXPECT_FALSE(pc::settleMouseButtons(*m, false)) << "seen: let go";
+    EXPECT_EQ(look().buttons, 0);
+    EXPECT_EQ(releases(), c.releases);
+    EXPECT_FALSE(pc::mouseReleasesHeld(*m));
+  }
+}
+
+TEST_F(HostInput, AReleaseAfterThePressWasSeenCountsAtOnce) {
+  pc::pressMouseButton(*m, MouseButton::left);
+  EXPECT_EQ(look().buttons, pc::mouse::leftButton);
+  EXPECT_TRUE(pc::releaseMouseButton(*m, MouseButton::left));
+  EXPECT_EQ(look().buttons, 0);
+  EXPECT_EQ(releases(), 1);
+  EXPECT_TRUE(pc::releaseMouseButton(*m, MouseButton::left)) << "a release of a button that is up";
+  EXPECT_EQ(releases(), 0);
+}
+
+TEST_F(HostInput, GivingUpLetsTheClickGoUnseenAndEndsTheWaitForAPress) {
+  pc::pressMouseButton(*m, MouseButton::left);
+  pc::releaseMouseButton(*m, MouseButton::left);
+  EXPECT_FALSE(pc::settleMouseButtons(*m, true));
+  EXPECT_EQ(look().buttons, 0);
+  EXPECT_EQ(releases(), 1);
+
+  // A press given up on with the button still down: its release later is not held.
+  pc::pressMouseButton(*m, MouseButton::left);
+  EXPECT_TRUE(pc::mousePressAwaited(*m));
+  EXPECT_FALSE(pc::settleMouseButtons(*m, true));
+  EXPECT_FALSE(pc::mousePressAwaited(*m));
+  EXPECT_TRUE(pc::releaseMouseButton(*m, MouseButton::left));
+  EXPECT_EQ(look().buttons, 0);
+  EXPECT_EQ(releases(), 1);
+}
+
+// Once a click has been seen and let go, the next press waits for a look of its own.
+TEST_F(HostInput, APressAfterASeenClickStartsANewWait) {
+  pc::pressMouseButton(*m, MouseButton::left);
+  look();
+  pc::settleMouseButtons(*m, false);
+  pc::releaseMouseButton(*m, MouseButton::left);
+  releases();
+  pc::pressMouseButton(*m, MouseButton::left);
+  EXPECT_FALSE(pc::releaseMouseButton(*m, MouseButton::left)) << "the new press is not seen";
+  EXPECT_EQ(look().buttons, pc::mouse::leftButton);
+  pc::settleMouseButtons(*m, false);
+  EXPECT_EQ(releases(), 1);
+}
+
+}  // namespace
