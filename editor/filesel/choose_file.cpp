@@ -35,43 +35,43 @@ void listDirectory() {
 
 SelectorFocus nextFocus(SelectorFocus focus) {
   switch (focus) {
-    case SelectorFocus::DirectoryList: return SelectorFocus::FileList;
-    case SelectorFocus::FileList: return SelectorFocus::NameField;
-    case SelectorFocus::NameField: return SelectorFocus::DriveList;
-    case SelectorFocus::DriveList: return SelectorFocus::DirectoryList;
+    case SelectorFocus::directoryList: return SelectorFocus::fileList;
+    case SelectorFocus::fileList: return SelectorFocus::nameField;
+    case SelectorFocus::nameField: return SelectorFocus::driveList;
+    case SelectorFocus::driveList: return SelectorFocus::directoryList;
   }
-  return SelectorFocus::FileList;
+  return SelectorFocus::fileList;
 }
 
 void moveFocusOn() {
   call.focus = nextFocus(call.focus);
   call.row = 0;
   call.column = 0;
-  if (call.focus == SelectorFocus::NameField) call.selectionWidth = kept.selectedName.length;
-  if (call.focus == SelectorFocus::DriveList) call.column = driveColumnOfCurrentDrive();
+  if (call.focus == SelectorFocus::nameField) call.selectionWidth = kept.selectedName.length;
+  if (call.focus == SelectorFocus::driveList) call.column = driveColumnOfCurrentDrive();
   drawBar();
 }
 
 SelectorStep handleKey(uint8_t character, uint8_t scan) {
   if (character == pc::keyChar::tab) {
     moveFocusOn();
-    return SelectorStep::Continue;
+    return SelectorStep::readNext;
   }
   if (character == pc::keyChar::escape) {
     kept.selectedName.clear();
-    return SelectorStep::Finish;
+    return SelectorStep::finish;
   }
   const bool enter = character == pc::keyChar::enter;
   switch (call.focus) {
-    case SelectorFocus::DirectoryList:
-    case SelectorFocus::FileList:
+    case SelectorFocus::directoryList:
+    case SelectorFocus::fileList:
       return enter ? enterList() : handleListKey(character, scan);
-    case SelectorFocus::NameField:
+    case SelectorFocus::nameField:
       return enter ? interpretName() : handleNameKey(character, scan);
-    case SelectorFocus::DriveList:
+    case SelectorFocus::driveList:
       return enter ? enterDriveList() : handleDriveKey(character, scan);
   }
-  return SelectorStep::Continue;
+  return SelectorStep::readNext;
 }
 
 // One turn of the busy loop: a mouse button held down, else a key if one is waiting.
@@ -82,7 +82,7 @@ SelectorStep pollOnce() {
       return handleMouse(mouse);
     }
   }
-  if (!pc::bios::peekKey()) return SelectorStep::Continue;
+  if (!pc::bios::peekKey()) return SelectorStep::readNext;
   const pc::bios::KeyWord k = pc::bios::readKey();
   return handleKey(k.character, k.scan);
 }
@@ -92,7 +92,7 @@ SelectorStep pollOnce() {
 SelectorStep enterDriveList() {
   const char drive[] = {static_cast<char>('A' + call.column / layout::driveStep), ':'};
   changePlace(std::string_view(drive, sizeof drive));
-  return SelectorStep::RedrawScreen;
+  return SelectorStep::redrawScreen;
 }
 
 int driveColumnOfCurrentDrive() {
@@ -107,10 +107,10 @@ SelectorStep handleDriveKey(uint8_t character, uint8_t scan) {
   } else if (key::isCursorKey(character, scan, pc::extendedCode::left)) {
     if (call.column > 0) call.column -= layout::driveStep;
   } else {
-    return SelectorStep::Continue;
+    return SelectorStep::readNext;
   }
   drawBar();
-  return SelectorStep::Continue;
+  return SelectorStep::readNext;
 }
 
 void changePlace(std::string_view path) {
@@ -125,7 +125,7 @@ void changePlace(std::string_view path) {
   // A bare "D:" only selects the drive; a directory that does not exist changes nothing.
   if (!hasDrive || path.size() > 2) pc::dos::changeDirectory(path);
   readSelectorDirectory();
-  call.focus = SelectorFocus::FileList;
+  call.focus = SelectorFocus::fileList;
   clearScreen();
   showMouse();
 }
@@ -140,22 +140,22 @@ pc::PString chooseFile(const pc::PString& prompt, const pc::PString& initialName
   clearScreen();
   call.mousePresent = pc::mouse::reset().present;   // the driver's cursor starts hidden
 
-  call.focus = SelectorFocus::FileList;
+  call.focus = SelectorFocus::fileList;
   if (!initialName.empty()) {
     setSelectedName(initialName.view());
     call.selectionWidth = kept.selectedName.length;
-    call.focus = SelectorFocus::NameField;
+    call.focus = SelectorFocus::nameField;
   }
 
   drawScreen();
   showMouse();
-  SelectorStep step = SelectorStep::ListAgain;
-  while (step != SelectorStep::Finish) {
-    if (step == SelectorStep::RedrawScreen) {
+  SelectorStep step = SelectorStep::listAgain;
+  while (step != SelectorStep::finish) {
+    if (step == SelectorStep::redrawScreen) {
       drawScreen();
-      step = SelectorStep::ListAgain;
+      step = SelectorStep::listAgain;
     }
-    if (step == SelectorStep::ListAgain) listDirectory();
+    if (step == SelectorStep::listAgain) listDirectory();
     step = pollOnce();
   }
 

@@ -75,14 +75,14 @@ void setSelectedName(std::string_view name) {
 }
 
 SelectorStep handleNameKey(uint8_t character, uint8_t scan) {
-  if (isWholeNameSelected() && !leaveSelection(character, scan)) return SelectorStep::Continue;
+  if (isWholeNameSelected() && !leaveSelection(character, scan)) return SelectorStep::readNext;
   editAtCursor(character, scan);
-  return SelectorStep::Continue;
+  return SelectorStep::readNext;
 }
 
 SelectorStep interpretName() {
   pc::PString& name = kept.selectedName;
-  if (name.empty()) return SelectorStep::Finish;   // cancel
+  if (name.empty()) return SelectorStep::finish;   // cancel
   // "WORK\" names the directory WORK; "A:\" and "\" name roots and keep their backslash.
   if (name.length > 1 && name[name.length - 1u] == '\\' && name[name.length - 2u] != ':') {
     --name.length;
@@ -103,22 +103,22 @@ SelectorStep interpretName() {
 
   const pc::dos::Result attributes = pc::dos::getFileAttributes(text);
   if (attributes) {
-    if ((attributes.value & pc::dos::attr::directory) == 0) return SelectorStep::Finish;
+    if ((attributes.value & pc::dos::attr::directory) == 0) return SelectorStep::finish;
     changePlace(text);
-    return SelectorStep::RedrawScreen;
+    return SelectorStep::redrawScreen;
   }
   // A name that could be a file and is not there yet: a new file.
   if (attributes.error == pc::dos::error::fileNotFound && !isPattern && !isDrive) {
-    return SelectorStep::Finish;
+    return SelectorStep::finish;
   }
   if (isDrive) {
     changePlace(text);
-    return SelectorStep::RedrawScreen;
+    return SelectorStep::redrawScreen;
   }
   if (!isPattern) {
     name.clear();
     drawNameField();
-    return SelectorStep::RedrawScreen;
+    return SelectorStep::redrawScreen;
   }
   pc::PString directory;
   if (partStart > 0) {
@@ -131,7 +131,7 @@ SelectorStep interpretName() {
   }
   kept.fileMask.assign(lastPart);
   if (!directory.empty()) changePlace(directory.view());
-  return SelectorStep::RedrawScreen;
+  return SelectorStep::redrawScreen;
 }
 
 }  // namespace filesel

@@ -37,7 +37,7 @@ constexpr int noteRow = 24, noteColumn = 7;
 constexpr size_t nameRoom = 63;
 
 // ---- State ----------------------------------------------------------------------------------
-enum class SelectorFocus : uint8_t { DirectoryList = 1, FileList = 2, NameField = 3, DriveList = 4 };
+enum class SelectorFocus : uint8_t { directoryList = 1, fileList = 2, nameField = 3, driveList = 4 };
 
 // One name of a list. Names that do not fit the name field are left out of the lists.
 struct ListName {
@@ -62,15 +62,15 @@ struct HighlightBar {
 
 // What a handled key or mouse action asks of the main loop next.
 enum class SelectorStep : uint8_t {
-  Continue,      // read the next key or mouse action
-  RedrawScreen,  // draw the whole screen, then list the directory
-  ListAgain,     // read the directory and list it again
-  Finish,        // return selectedName
+  readNext,      // read the next key or mouse action
+  redrawScreen,  // draw the whole screen, then list the directory
+  listAgain,     // read the directory and list it again
+  finish,        // return selectedName
 };
 
 struct SelectorCall {
   std::string_view prompt; // the caller's, alive for the whole call
-  SelectorFocus focus = SelectorFocus::FileList;
+  SelectorFocus focus = SelectorFocus::fileList;
   int row = 0;             // highlighted row of the focused list, 0 to 12
   int column = 0;          // name field: cursor position; drive list: 5 x the drive's index
   int selectionWidth = 1;  // name field: 1 with a cursor, the name's length when all selected
@@ -129,15 +129,15 @@ void changePlace(std::string_view path);
 
 // ---- Mouse (selector_mouse.cpp) -----------------------------------------------------------------
 enum class MouseRegion : uint8_t {
-  None,
-  DirectoryList,
-  FileList,
-  NameField,
-  DriveList,
-  DirectoryUp,
-  DirectoryDown,
-  FileUp,
-  FileDown,
+  none,
+  directoryList,
+  fileList,
+  nameField,
+  driveList,
+  directoryUp,
+  directoryDown,
+  fileUp,
+  fileDown,
 };
 // The region of the screen that holds the text cell (column, row).
 MouseRegion findMouseRegion(int column, int row);

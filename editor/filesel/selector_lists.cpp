@@ -85,7 +85,7 @@ void collectLists() {
 }
 
 SelectorList& focusedList() {
-  return call.focus == SelectorFocus::DirectoryList ? call.directories : call.files;
+  return call.focus == SelectorFocus::directoryList ? call.directories : call.files;
 }
 
 size_t highlightedIndex(const SelectorList& list, int row) {
@@ -110,20 +110,20 @@ SelectorStep handleListKey(uint8_t character, uint8_t scan) {
   } else if (key::isCursorKey(character, scan, pc::extendedCode::down)) {
     scrollFocusedList(true);
   }
-  return SelectorStep::Continue;
+  return SelectorStep::readNext;
 }
 
 SelectorStep enterList() {
   const SelectorList& list = focusedList();
   const size_t index = highlightedIndex(list, call.row);
-  if (index == 0) return SelectorStep::Continue;
+  if (index == 0) return SelectorStep::readNext;
   const std::string_view name = list.names[index - 1].view();
-  if (call.focus == SelectorFocus::DirectoryList) {
+  if (call.focus == SelectorFocus::directoryList) {
     pc::dos::changeDirectory(name);   // relative, so ".." goes up; a failure changes nothing
-    return SelectorStep::ListAgain;
+    return SelectorStep::listAgain;
   }
   setSelectedName(name);
-  return SelectorStep::Finish;
+  return SelectorStep::finish;
 }
 
 }  // namespace filesel

@@ -22,21 +22,21 @@ constexpr int lastListRow = lay::listFirstRow + lay::listRows - 1;
 // the drive names with the slot after D:; an arrow's cell and the one left of it, from its row
 // to the box's edge next to it. Tested in this order; the first that holds the cell wins.
 constexpr RegionBounds regions[] = {
-    {MouseRegion::DirectoryList, lay::directoryBoxLeft, lay::listBoxRight(lay::directoryBoxLeft),
+    {MouseRegion::directoryList, lay::directoryBoxLeft, lay::listBoxRight(lay::directoryBoxLeft),
      lay::listFirstRow, lastListRow},
-    {MouseRegion::FileList, lay::fileBoxLeft, lay::listBoxRight(lay::fileBoxLeft),
+    {MouseRegion::fileList, lay::fileBoxLeft, lay::listBoxRight(lay::fileBoxLeft),
      lay::listFirstRow, lastListRow},
-    {MouseRegion::NameField, lay::nameBoxLeft, lay::nameBoxRight, lay::nameBoxTop,
+    {MouseRegion::nameField, lay::nameBoxLeft, lay::nameBoxRight, lay::nameBoxTop,
      lay::nameBoxBottom},
-    {MouseRegion::DriveList, lay::driveColumn, lay::driveColumn + lay::driveSlots * lay::driveStep,
+    {MouseRegion::driveList, lay::driveColumn, lay::driveColumn + lay::driveSlots * lay::driveStep,
      lay::driveRow, lay::driveRow},
-    {MouseRegion::DirectoryUp, lay::directoryBoxLeft - 1, lay::directoryBoxLeft, lay::arrowUpRow,
+    {MouseRegion::directoryUp, lay::directoryBoxLeft - 1, lay::directoryBoxLeft, lay::arrowUpRow,
      lay::listBoxTop},
-    {MouseRegion::DirectoryDown, lay::directoryBoxLeft - 1, lay::directoryBoxLeft,
+    {MouseRegion::directoryDown, lay::directoryBoxLeft - 1, lay::directoryBoxLeft,
      lay::listBoxBottom, lay::arrowDownRow},
-    {MouseRegion::FileUp, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::arrowUpRow,
+    {MouseRegion::fileUp, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::arrowUpRow,
      lay::listBoxTop},
-    {MouseRegion::FileDown, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::listBoxBottom,
+    {MouseRegion::fileDown, lay::fileBoxLeft - 1, lay::fileBoxLeft, lay::listBoxBottom,
      lay::arrowDownRow},
 };
 
@@ -63,15 +63,15 @@ SelectorStep clickList(SelectorFocus focus, int row) {
   const int listRow = row - layout::listFirstRow;
   if (highlightedIndex(focusedList(), listRow) == 0) {
     drawBar();
-    return SelectorStep::Continue;
+    return SelectorStep::readNext;
   }
   call.row = listRow;
   drawBar();
-  return isDoubleClick() ? enterList() : SelectorStep::Continue;
+  return isDoubleClick() ? enterList() : SelectorStep::readNext;
 }
 
 void clickNameField(int column) {
-  call.focus = SelectorFocus::NameField;
+  call.focus = SelectorFocus::nameField;
   const int length = kept.selectedName.length;
   if (isDoubleClick()) {
     call.column = 0;
@@ -85,11 +85,11 @@ void clickNameField(int column) {
 }
 
 SelectorStep clickDriveList(int column) {
-  call.focus = SelectorFocus::DriveList;
+  call.focus = SelectorFocus::driveList;
   call.column = (column - layout::driveColumn) / layout::driveStep * layout::driveStep;
   call.row = 0;
   drawBar();
-  return isDoubleClick() ? enterDriveList() : SelectorStep::Continue;
+  return isDoubleClick() ? enterDriveList() : SelectorStep::readNext;
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ MouseRegion findMouseRegion(int column, int row) {
   for (const RegionBounds& r : regions) {
     if (column >= r.left && column <= r.right && row >= r.top && row <= r.bottom) return r.region;
   }
-  return MouseRegion::None;
+  return MouseRegion::none;
 }
 
 void waitRetraces(int count) {
@@ -114,17 +114,17 @@ void waitRetraces(int count) {
 SelectorStep handleMouse(const pc::mouse::State& mouse) {
   const int column = mouse.x / 8, row = mouse.y / 8;
   switch (findMouseRegion(column, row)) {
-    case MouseRegion::None: break;
-    case MouseRegion::DirectoryList: return clickList(SelectorFocus::DirectoryList, row);
-    case MouseRegion::FileList: return clickList(SelectorFocus::FileList, row);
-    case MouseRegion::NameField: clickNameField(column); break;
-    case MouseRegion::DriveList: return clickDriveList(column);
-    case MouseRegion::DirectoryUp: scrollByArrow(SelectorFocus::DirectoryList, false); break;
-    case MouseRegion::DirectoryDown: scrollByArrow(SelectorFocus::DirectoryList, true); break;
-    case MouseRegion::FileUp: scrollByArrow(SelectorFocus::FileList, false); break;
-    case MouseRegion::FileDown: scrollByArrow(SelectorFocus::FileList, true); break;
+    case MouseRegion::none: break;
+    case MouseRegion::directoryList: return clickList(SelectorFocus::directoryList, row);
+    case MouseRegion::fileList: return clickList(SelectorFocus::fileList, row);
+    case MouseRegion::nameField: clickNameField(column); break;
+    case MouseRegion::driveList: return clickDriveList(column);
+    case MouseRegion::directoryUp: scrollByArrow(SelectorFocus::directoryList, false); break;
+    case MouseRegion::directoryDown: scrollByArrow(SelectorFocus::directoryList, true); break;
+    case MouseRegion::fileUp: scrollByArrow(SelectorFocus::fileList, false); break;
+    case MouseRegion::fileDown: scrollByArrow(SelectorFocus::fileList, true); break;
   }
-  return SelectorStep::Continue;
+  return SelectorStep::readNext;
 }
 
 }  // namespace filesel

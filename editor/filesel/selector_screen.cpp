@@ -73,16 +73,16 @@ void drawBox(std::span<uint8_t> cells, int top, int left, int bottom, int right)
 HighlightBar barForFocus() {
   using namespace layout;
   switch (call.focus) {
-    case SelectorFocus::DirectoryList:
+    case SelectorFocus::directoryList:
       return {true, listFirstRow + call.row, call.directories.barColumn(), barCellsPerRow};
-    case SelectorFocus::FileList:
+    case SelectorFocus::fileList:
       return {true, listFirstRow + call.row, call.files.barColumn(), barCellsPerRow};
-    case SelectorFocus::NameField: {
+    case SelectorFocus::nameField: {
       const int column = std::clamp(call.column, 0, nameCells - 1);
       const int width = std::clamp(call.selectionWidth, 0, nameCells - column);
       return {true, nameRow, nameColumn + column, width};
     }
-    case SelectorFocus::DriveList:
+    case SelectorFocus::driveList:
       return {true, driveRow, driveColumn + std::clamp(call.column, 0, lastDriveColumn), 2};
   }
   return {};
@@ -230,7 +230,7 @@ void drawBar() {
     showMouse();
   }
   // Also when the bar stayed where it was: a scrolled list puts another name under it.
-  if (call.focus == SelectorFocus::FileList) {
+  if (call.focus == SelectorFocus::fileList) {
     const size_t index = highlightedIndex(call.files, call.row);
     setSelectedName(index != 0 ? call.files.names[index - 1].view() : std::string_view{});
     drawNameField();
