@@ -12,7 +12,7 @@ namespace {
 
 // Where the cursor's line really ends. lineLength is capped at lineWidth, and padding from the
 // capped end of a longer line would push spaces into its middle.
-int16_t lineEnd() {
+int16_t realLineEnd() {
   if (state.lineLength < state.lineWidth) return state.lineLength;
   return buffer::lineLengthOf(text, state.cursorLine);
 }
@@ -21,7 +21,7 @@ int16_t lineEnd() {
 // length answers that without a scan of the text in nearly every case.
 int padCount() {
   if (state.lineLength >= state.cursorColumn) return 0;
-  const int end = lineEnd();
+  const int end = realLineEnd();
   return end >= state.cursorColumn ? 0 : state.cursorColumn - end;
 }
 
@@ -32,7 +32,7 @@ bool hasRoom(int count) { return text.length + count <= buffer::textCapacity; }
 bool padToCursor() {
   const int pad = padCount();
   if (pad == 0) return true;
-  return buffer::openGap(text, buffer::offsetOf(text, lineEnd(), state.cursorLine),
+  return buffer::openGap(text, buffer::offsetOf(text, realLineEnd(), state.cursorLine),
                          static_cast<int16_t>(pad));
 }
 

@@ -23,7 +23,7 @@ uint16_t bandAddress(uint8_t page) {
   return static_cast<uint16_t>(display::pageAddress(page) + display::textAreaBytes);
 }
 
-uint16_t textAreaBytes() {
+uint16_t filledTextAreaBytes() {
   return static_cast<uint16_t>(state.visibleRows * font.height * display::bytesPerRow);
 }
 
@@ -54,7 +54,8 @@ void swapPages() {
 }
 
 void copyTextArea(uint8_t fromPage, uint8_t toPage) {
-  display::copyVideo(display::pageAddress(fromPage), display::pageAddress(toPage), textAreaBytes());
+  display::copyVideo(display::pageAddress(fromPage), display::pageAddress(toPage),
+                     filledTextAreaBytes());
 }
 
 void clearBand() { display::clearVideo(bandAddress(state.drawPage), display::statusAreaBytes); }
@@ -132,16 +133,16 @@ void waitForKeyAvailable() {
   }
 }
 
-void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
+void editLine(pc::PString& field, int16_t x, int16_t y, int16_t maxLength) {
   const uint16_t top = static_cast<uint16_t>(y);
-  maxLength = std::min<int16_t>(maxLength, static_cast<int16_t>(text.chars.size()));
-  drawString(text, x, y);
-  int pos = text.length + 1;
+  maxLength = std::min<int16_t>(maxLength, static_cast<int16_t>(field.chars.size()));
+  drawString(field, x, y);
+  int pos = field.length + 1;
   display::cursorOn(fieldX(x, pos), top);
   for (;;) {
     const WholeKey k = readWholeKey();
     key.keyCode = k.code;
-    const int len = text.length;
+    const int len = field.length;
     if (k.character == 0) {
       if (k.code == pc::extendedCode::up || k.code == pc::extendedCode::down) break;
       if (k.code == pc::extendedCode::right && pos <= len) {
@@ -158,7 +159,7 @@ void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
     if (k.character == pc::keyChar::enter) break;
     if (k.character == pc::keyChar::backspace) {
       if (pos > 1 && pos == len + 1) {
-        --text.length;
+        --field.length;
         display::cursorOff(fieldX(x, pos), top);
         --pos;
         display::eraseCell(fieldX(x, pos), top);
@@ -166,9 +167,9 @@ void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength) {
       }
     } else if (k.character >= pc::keyChar::firstPrintable && len < maxLength) {
       if (pos <= len) {
-        text.chars[static_cast<size_t>(pos - 1)] = static_cast<char>(k.character);
+        field.chars[static_cast<size_t>(pos - 1)] = static_cast<char>(k.character);
       } else {
-        text.push(static_cast<char>(k.character));
+        field.push(static_cast<char>(k.character));
       }
       display::eraseCell(fieldX(x, pos), top);
       display::drawGlyph(k.character, fieldX(x, pos), top);

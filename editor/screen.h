@@ -46,8 +46,8 @@ void showPrompt(std::string_view prompt);
 // Waits until a key is waiting in the keyboard buffer, without taking it.
 void waitForKeyAvailable();
 
-// The line input field: text edited in place at (x, y), at most maxLength characters; ends on
+// The line input field: field edited in place at (x, y), at most maxLength characters; ends on
 // Enter, Up or Down, whose code it leaves in key.keyCode.
-void editLine(pc::PString& text, int16_t x, int16_t y, int16_t maxLength);
+void editLine(pc::PString& field, int16_t x, int16_t y, int16_t maxLength);
 
 }  // namespace editor
