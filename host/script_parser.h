@@ -26,6 +26,7 @@ struct ScriptStep {
 };
 
 // Parses a whole script. On failure returns false with error "line N: bad token 'TOKEN': reason".
+[[nodiscard]]
 bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
 
 }  // namespace host

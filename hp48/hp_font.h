@@ -32,7 +32,7 @@ uint8_t reverseBits(uint8_t b);
 // wrongFontDimensions; only success changes glyphRows and height. Only bytes the file delivered
 // are examined: a file whose 2048 row bytes do not all lie within its first 2066 bytes (a short
 // file, an object that starts after byte 8) is wrongFontDimensions.
-LoadStatus loadHpFont(std::string_view name, HpFont& font);
+[[nodiscard]] LoadStatus loadHpFont(std::string_view name, HpFont& font);
 
 // The font editor's copy of a font file: its 2066 bytes as read or created, the glyph rows in
 // the file's bit order from dataOffset on.
@@ -44,9 +44,9 @@ struct FontImage {
 
 // The same reading and statuses as loadHpFont, without conversion; on success image holds the
 // file (bytes past a file's end are zero), dataOffset and height. On failure image is unusable.
-LoadStatus readFontImage(std::string_view name, FontImage& image);
+[[nodiscard]] LoadStatus readFontImage(std::string_view name, FontImage& image);
 // Writes the 2066 bytes; the old file stays until the new one is complete.
-bool writeFontImage(std::string_view name, const FontImage& image);
+[[nodiscard]] bool writeFontImage(std::string_view name, const FontImage& image);
 // The empty font: "HPHP48-M", a 2048 x 8 graphics object of size 4111, all rows 0.
 void newFontImage(FontImage& image);
 // height 6 to 8: sets height and the second dimension field.

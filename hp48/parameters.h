@@ -33,7 +33,7 @@ struct EditorParameters {
 // Reads the file. False when it cannot be opened or is shorter than its path and the seven
 // style characters. The records fill keyCombos up to its room; further ones are not read.
 // Taking the size or reading the records fails with pc::runtimeError (100 for a short read).
-bool loadParameters(EditorParameters& params);
+[[nodiscard]] bool loadParameters(EditorParameters& params);
 // Writes the file whole, the old one staying until the new one is complete. Succeeds or ends
 // the program with pc::runtimeError: the DOS error code, or 101 for a short write.
 void saveParameters(const EditorParameters& params);

@@ -16,6 +16,7 @@ constexpr uint16_t shortWriteError = 101;  // a write stored fewer bytes than as
 // else the DOS error code of the failing step or shortWriteError. On failure the old file, if
 // any, is exactly as it was and the temporary file is gone. An existing file that DOS create
 // could not truncate (read-only, a directory) fails with access denied (5) and is not touched.
+[[nodiscard]]
 uint16_t saveFileSafely(std::string_view name,
                         std::initializer_list<std::span<const uint8_t>> parts);
 

@@ -15,16 +15,20 @@ namespace hp48 {
 // a space followed by every byte after the string's length field; any other file is taken as it
 // is. At most the first bytes.size() bytes of a file count. A failed load leaves the length
 // unchanged (the bytes of the buffer may already hold the file's).
-LoadStatus loadText(std::string_view name, std::span<uint8_t> bytes, int16_t& length);
+[[nodiscard]] LoadStatus loadText(std::string_view name, std::span<uint8_t> bytes,
+                                  int16_t& length);
 // The same reading, the file's text going in at position offset (0 to length; the file menu
 // appends at length) and the text after it moving up. textTooLong when length plus the file's
 // size (counted up to bytes.size()) passes bytes.size(); then, as on every failure, the text is
 // unchanged.
-LoadStatus includeText(std::string_view name, std::span<uint8_t> bytes, int16_t& length,
-                       int16_t offset);
-LoadStatus includeText(std::string_view name, std::span<uint8_t> bytes, int16_t& length);  // appends
+[[nodiscard]] LoadStatus includeText(std::string_view name, std::span<uint8_t> bytes,
+                                     int16_t& length, int16_t offset);
+// Appends at length.
+[[nodiscard]] LoadStatus includeText(std::string_view name, std::span<uint8_t> bytes,
+                                     int16_t& length);
 // Writes the first length bytes as a plain file, keeping the old file until the new one is
 // complete.
-bool saveText(std::string_view name, std::span<const uint8_t> bytes, int16_t length);
+[[nodiscard]] bool saveText(std::string_view name, std::span<const uint8_t> bytes,
+                            int16_t length);
 
 }  // namespace hp48

@@ -106,13 +106,13 @@ TEST_F(ParametersTest, AShortReadIsRefusedOrARunTimeErrorByWhereItFalls) {
       {
         dos().shortNextRead = 5;  // a record and a half of the two
         dos().readsBeforeShortRead = 3;
-        hp48::loadParameters(params);
+        (void)hp48::loadParameters(params);   // ends the process
       },
       testing::ExitedWithCode(hp48::shortReadError), "");
   EXPECT_EXIT(
       {
         dos().failNextClose = pc::dos::error::writeFault;
-        hp48::loadParameters(params);
+        (void)hp48::loadParameters(params);
       },
       testing::ExitedWithCode(pc::dos::error::writeFault), "");
 }
