@@ -69,7 +69,10 @@ struct SearchState {
   bool searchFound = false;
 };
 
-// The records themselves (defined in editor_state.cpp).
+// The records themselves (defined in editor_state.cpp). The display keeps a few of its own
+// (display.h, "State"): display::drawBase, the drawing page's address; display::currentColour,
+// the ink of the next glyphs; display::savedPalette, the palette found at start-up; and
+// display::attachedFont and attachedText, which point at font and text below.
 extern buffer::TextBuffer text;
 extern EditorState state;
 extern KeyEvent key;

@@ -30,6 +30,15 @@ constexpr uint16_t highlightColumns = 106;   // an end column of 106 runs to the
 // Window address of a page's first byte.
 constexpr uint16_t pageAddress(uint8_t page) { return static_cast<uint16_t>(page * pageSize); }
 
+// ---- State --------------------------------------------------------------------------------
+// The display's module records, one instance each for the run (the editor's records list them
+// beside its own, editor_state.h). Set through the operations below.
+extern uint16_t drawBase;                      // window address of the drawing page
+extern uint8_t currentColour;                  // ink of drawGlyph, drawGlyphRun, drawTextLines
+extern std::array<uint8_t, 17> savedPalette;   // savePalette's copy, for restorePalette
+extern const hp48::HpFont* attachedFont;       // the font and text the renderer reads in place
+extern const buffer::TextBuffer* attachedText;
+
 // Colour indices the callers draw with.
 constexpr uint8_t backgroundColour = 0;
 constexpr uint8_t inkColour = 1;         // text in the text area and the character table
@@ -42,7 +51,7 @@ constexpr uint8_t messageColour = 9;     // help line, messages, prompts, labels
 void setGraphicsMode();
 // The page (0-3) every drawing operation below writes to.
 void selectDrawPage(uint8_t page);
-uint16_t drawPageAddress();              // window address of the drawing page
+inline uint16_t drawPageAddress() { return drawBase; }
 // Points the adapter's display start address at the page.
 void showPage(uint8_t page);
 // Copies count bytes of all four planes through the latches, ascending, window addresses.
@@ -59,7 +68,6 @@ void drawVerticalLine(uint16_t x, uint8_t colour);
 uint8_t paletteValue(uint8_t red, uint8_t green, uint8_t blue);
 void setPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 // The 16 palette registers and the border register, as the BIOS reads and writes them.
-extern std::array<uint8_t, 17> savedPalette;
 void savePalette();
 void restorePalette();
 // Entries 1-15 (0 is left alone): white ink, green margin, yellow highlight, orange ink in the
@@ -74,8 +82,7 @@ void setEditorPalette(bool insertMode);
 void attachFont(const hp48::HpFont& font);
 void attachText(const buffer::TextBuffer& text);
 
-// Ink colour of drawGlyph and drawTextLines; callers set it before drawing.
-extern uint8_t currentColour;
+// currentColour is the ink of drawGlyph and drawTextLines; callers set it before drawing.
 
 // The h rows of a glyph, 8 pixels wide from x: ink pixels get currentColour, others are kept
 // (bits 1 and 0 of a row reach into the next cell).

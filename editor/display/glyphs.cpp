@@ -11,6 +11,8 @@
 namespace display {
 
 uint8_t currentColour = inkColour;
+const hp48::HpFont* attachedFont = nullptr;
+const buffer::TextBuffer* attachedText = nullptr;
 
 namespace {
 
@@ -19,9 +21,6 @@ namespace rotate = pc::rotate;
 constexpr uint8_t cellPattern = 0xFC;       // six pixels
 constexpr uint8_t edgePattern = 0xF0;       // pixel columns 636-639
 constexpr uint16_t edgeX = 636;
-
-const hp48::HpFont* attachedFont = nullptr;
-const buffer::TextBuffer* attachedText = nullptr;
 
 // Glyph rows 0 to h - 1 are drawn and text lines are h rows apart; the font holds 8 rows.
 inline uint16_t cellHeight() {

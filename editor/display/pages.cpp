@@ -11,9 +11,9 @@ namespace gcmode = pc::gcmode;
 
 constexpr uint16_t allPagesBytes = 4 * pageSize;
 
-uint16_t drawBase = 0;
-
 }  // namespace
+
+uint16_t drawBase = 0;
 
 void setGraphicsMode() {
   pc::bios::setVideoMode(0x0E);
@@ -21,8 +21,6 @@ void setGraphicsMode() {
 }
 
 void selectDrawPage(uint8_t page) { drawBase = pageAddress(page); }
-
-uint16_t drawPageAddress() { return drawBase; }
 
 void showPage(uint8_t page) {
   const uint16_t start = pageAddress(page);
