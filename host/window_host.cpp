@@ -1,3 +1,13 @@
+// The window host (window_host.h). Sections, each opened by its tag:
+//   [KEY TABLE]  SDL's scan codes as PC keys, the keys whose character the layout decides, and
+//                the shift flags of SDL's modifiers
+//   [WINDOW]     the 4:3 picture in the window; opening the window
+//   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
+//                exiting; closing the window and the clock
+//   [EVENTS]     the SDL event pump and its dispatch; closing the window ends the program
+//   [MOUSE]      buttons, the quick click's time-out, motion in the driver's virtual pixels
+//   [KEYBOARD]   key presses through the key table, and the text a layout types
+//   [PRESENT]    the frame on the screen, only when it changed
 #include "host/window_host.h"
 
 #include <SDL.h>
@@ -20,6 +30,7 @@ namespace host {
 
 namespace {
 
+// [KEY TABLE] --------------------------------------------------------------------------------
 // SDL's scan codes name physical keys by their US places, as the PC's make codes do.
 struct ScancodeKey {
   SDL_Scancode scancode;
@@ -106,6 +117,7 @@ uint8_t shiftFlagsOf(SDL_Keymod mod) {
   return flags;
 }
 
+// [WINDOW] -----------------------------------------------------------------------------------
 // The largest 4:3 rectangle centred in a w x h area.
 SDL_Rect fitMonitor(int w, int h) {
   int width = w, height = w * 3 / 4;
@@ -151,6 +163,7 @@ class WindowHost final : public pc::Host {
     return true;
   }
 
+  // [HOST] -----------------------------------------------------------------------------------
   void poll(pc::Machine& m) override {
     if (window_ == nullptr) return;
     updateClock(m);
@@ -212,6 +225,7 @@ class WindowHost final : public pc::Host {
     m.retraces = (SDL_GetPerformanceCounter() - clockStart_) * 60 / clockRate_;
   }
 
+  // [EVENTS] ---------------------------------------------------------------------------------
   bool handleEvents(pc::Machine& m) {
     releaseSeenClick(m);
     bool any = false;
@@ -254,6 +268,16 @@ class WindowHost final : public pc::Host {
     }
   }
 
+  void quit(pc::Machine& m) {
+    if (quitting_) return;
+    quitting_ = true;
+    if (m.quitHandler != nullptr) m.quitHandler();   // normally ends the program itself
+    exiting(m, 0);
+    std::fflush(stdout);
+    std::exit(0);
+  }
+
+  // [MOUSE] ----------------------------------------------------------------------------------
   void mouseButton(pc::Machine& m, uint8_t sdlButton, bool down) {
     if (sdlButton != SDL_BUTTON_LEFT && sdlButton != SDL_BUTTON_RIGHT) return;
     const auto button = sdlButton == SDL_BUTTON_LEFT ? pc::MouseButton::left
@@ -272,15 +296,19 @@ class WindowHost final : public pc::Host {
     pc::settleMouseButtons(m, timedOut);
   }
 
-  void quit(pc::Machine& m) {
-    if (quitting_) return;
-    quitting_ = true;
-    if (m.quitHandler != nullptr) m.quitHandler();   // normally ends the program itself
-    exiting(m, 0);
-    std::fflush(stdout);
-    std::exit(0);
+  void moveMouse(pc::Machine& m, int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect screen = fitMonitor(w, h);
+    if (screen.w <= 0 || screen.h <= 0) return;
+    const int virtualHeight = m.video.mode == 0x10 ? 350 : 200;
+    const int vx = (x - screen.x) * 640 / screen.w;
+    const int vy = (y - screen.y) * virtualHeight / screen.h;
+    pc::moveMouse(m, static_cast<uint16_t>(std::clamp(vx, 0, 639)),
+                  static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1)));
   }
 
+  // [KEYBOARD] -------------------------------------------------------------------------------
   void keyDown(pc::Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Keymod mod = SDL_GetModState();
     const uint8_t flags = shiftFlagsOf(mod);
@@ -333,18 +361,7 @@ class WindowHost final : public pc::Host {
     }
   }
 
-  void moveMouse(pc::Machine& m, int x, int y) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const SDL_Rect screen = fitMonitor(w, h);
-    if (screen.w <= 0 || screen.h <= 0) return;
-    const int virtualHeight = m.video.mode == 0x10 ? 350 : 200;
-    const int vx = (x - screen.x) * 640 / screen.w;
-    const int vy = (y - screen.y) * virtualHeight / screen.h;
-    pc::moveMouse(m, static_cast<uint16_t>(std::clamp(vx, 0, 639)),
-                  static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1)));
-  }
-
+  // [PRESENT] --------------------------------------------------------------------------------
   void present(pc::Machine& m) {
     if (window_ == nullptr) return;
     lastPresent_ = SDL_GetTicks64();

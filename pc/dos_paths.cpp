@@ -1,5 +1,11 @@
 // DOS names on the host: the drive mapping, the lookup of each component, the current drive and
-// directories, and the start directory.
+// directories, and the start directory. Sections, each opened by its tag:
+//   [PARTS]      separators, the drive prefix, a path's components and their joining
+//   [START]      the start drive and directory, from the host's current directory
+//   [NAMES]      comparing names without regard to case, patterns, the DOS name of a host name
+//   [RESOLVE]    a DOS name as a host path, component by component
+//   [DIRECTORY]  the current drive and directory services
+//   [CONFIG]     the drive mapping from the environment, and DOS's power-on state
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@ namespace error = dos::error;
 
 constexpr uint8_t driveC = 2;
 
+// [PARTS] ----------------------------------------------------------------------------------------
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isHostDirectory(const std::string& path) {
@@ -96,6 +103,7 @@ std::string normalizeHostDirectory(const std::string& path) {
   return s;
 }
 
+// [START] ----------------------------------------------------------------------------------------
 // The part of path below root, when root holds it.
 bool relativeTo(const std::string& path, const std::string& root, std::string_view& below) {
   if (root.empty() || path.empty()) return false;
@@ -157,6 +165,7 @@ void setStartDirectory(Dos& d) {
 
 }  // namespace
 
+// [NAMES] ----------------------------------------------------------------------------------------
 std::string_view untilNul(std::string_view name) {
   const size_t nul = name.find('\0');
   return nul == std::string_view::npos ? name : name.substr(0, nul);
@@ -240,6 +249,7 @@ bool dosNameOf(std::string_view hostName, std::string& dosName) {
   return true;
 }
 
+// [RESOLVE] --------------------------------------------------------------------------------------
 Result resolvePath(const Dos& d, std::string_view name, HostPath& out) {
   out = HostPath{};
   name = untilNul(name);
@@ -287,6 +297,7 @@ Result resolvePath(const Dos& d, std::string_view name, HostPath& out) {
   return {};
 }
 
+// [DIRECTORY] ------------------------------------------------------------------------------------
 uint8_t dosSelectDrive(Dos& d, uint8_t drive) {
   if (drive < Dos::driveCount) d.currentDrive = drive;
   return Dos::driveCount;
@@ -318,6 +329,7 @@ Result dosChangeDirectory(Dos& d, std::string_view path) {
   return {};
 }
 
+// [CONFIG] ---------------------------------------------------------------------------------------
 DosConfig dosConfigFromEnvironment() {
   DosConfig c;
   const auto env = [](const char* name) -> std::string {
