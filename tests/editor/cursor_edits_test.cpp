@@ -13,8 +13,6 @@ using editor::text;
 
 class CursorEditsTest : public EditorTest {};
 
-std::string lineOf(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-
 TEST_F(CursorEditsTest, PutCharFollowsTheInsertAndOverwriteRules) {
   struct Case {
     const char* name;

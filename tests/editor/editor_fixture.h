@@ -65,6 +65,9 @@ using pc::shiftBit::rightShift;
 
 inline Key letter(char c) { return Key{static_cast<uint8_t>(c), 0x1E}; }
 
+// n copies of c: a line's worth of text.
+inline std::string lineOf(int n, char c) { return std::string(static_cast<size_t>(n), c); }
+
 class EditorTest : public ::testing::Test {
  protected:
   testsupport::TestMachine tm{""};

@@ -85,6 +85,19 @@ class FileMenuTest : public EditorTest {
     for (char& c : s) c = c == ' ' ? '_' : c;
     return s;
   }
+  // A named text with the cursor on its second line, for a command that keeps both.
+  void startNamed(const std::string& textBefore, const char* name) {
+    setText(textBefore);
+    state.fileName.assign(name);
+    placeCursor(2, 1);
+  }
+  // The text and the name after the command, and the cursor back at the start.
+  void expectKeptWithCursorAtStart(const std::string& textAfter, const char* name) const {
+    EXPECT_EQ(textNow(), textAfter);
+    EXPECT_EQ(state.fileName.view(), name);
+    EXPECT_EQ(state.cursorLine, 0);
+    EXPECT_EQ(state.cursorColumn, 0);
+  }
 };
 
 // Each command with its capital letter, and S with the right Shift key, which opens the selector
@@ -199,14 +212,9 @@ TEST_F(FileMenuTest, AReadOnlyFileCannotBeLoadedEvenByRoot) {
 }
 
 TEST_F(FileMenuTest, AnIncludeAddsTheLengthsAndKeepsTheName) {
-  setText("first\n");
-  state.fileName.assign("MAIN.TXT");
-  placeCursor(2, 1);
+  startNamed("first\n", "MAIN.TXT");
   play("<F10> <i> <Tab> \"plain.txt\" <Enter> <F12>");
-  EXPECT_EQ(textNow(), "first\nabc\ndef");
-  EXPECT_EQ(state.fileName.view(), "MAIN.TXT");
-  EXPECT_EQ(state.cursorLine, 0);
-  EXPECT_EQ(state.cursorColumn, 0);
+  expectKeptWithCursorAtStart("first\nabc\ndef", "MAIN.TXT");
   EXPECT_EQ(spaced(statusLine()).substr(0, 20), "MAIN.TXT___13_octets");
   // A failed include keeps the text and the name and says why.
   play("<F10> <i> <Tab> \"missing.txt\" <Enter> <F12>");
@@ -226,14 +234,9 @@ TEST_F(FileMenuTest, AnIncludeThatWouldPassTheCapacityKeepsTheText) {
 }
 
 TEST_F(FileMenuTest, CancellingTheSelectorReadsNothingButResetsTheView) {
-  setText("abc\ndef");
-  state.fileName.assign("KEEP");
-  placeCursor(2, 1);
+  startNamed("abc\ndef", "KEEP");
   play("<F10> <l> <Esc> <F12>");
-  EXPECT_EQ(textNow(), "abc\ndef");
-  EXPECT_EQ(state.fileName.view(), "KEEP");
-  EXPECT_EQ(state.cursorLine, 0);
-  EXPECT_EQ(state.cursorColumn, 0);
+  expectKeptWithCursorAtStart("abc\ndef", "KEEP");
   EXPECT_TRUE(state.message.empty());
   EXPECT_EQ(shownRow(1), "def");
 }

@@ -15,8 +15,6 @@ using editor::text;
 
 class KeyLoopTest : public EditorTest {};
 
-std::string lineOf(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-
 TEST_F(KeyLoopTest, TypingAtTheEndAddsExactlyThoseBytesAndShowsThem) {
   setText("ab\ncd");
   placeCursor(2, 1);

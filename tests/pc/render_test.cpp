@@ -10,16 +10,13 @@
 #include "pc/cp437_glyphs.h"
 #include "pc/machine.h"
 #include "pc/video_bios.h"
+#include "support/bare_machine.h"
 
 namespace {
 
 using pc::Machine;
 
-std::unique_ptr<Machine> machineInMode(uint8_t mode) {
-  auto m = std::make_unique<Machine>();
-  pc::setVideoMode(*m, mode);
-  return m;
-}
+using testsupport::machineInMode;
 
 uint32_t pixel(const pc::Frame& f, int x, int y) { return f.pixels[size_t(y) * f.width + x]; }
 

@@ -12,16 +12,13 @@
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/services.h"
+#include "support/bare_machine.h"
 
 namespace {
 
 using pc::Machine;
 
-std::unique_ptr<Machine> machineInMode(uint8_t mode) {
-  auto m = std::make_unique<Machine>();
-  pc::setVideoMode(*m, mode);
-  return m;
-}
+using testsupport::machineInMode;
 
 // Leaves a mark on everything a mode set must put back.
 void scribble(Machine& m) {
