@@ -341,9 +341,9 @@ class WindowHost final : public pc::Host {
     uint8_t tableFlags = flags;
     if (isKeypadDigit(*def) && !(mod & KMOD_NUM)) {
       // NumLock off: the keypad is the cursor keys, and Shift gives the digits.
-      tableFlags = (flags & (pc::shiftBit::leftShift | pc::shiftBit::rightShift))
-                       ? static_cast<uint8_t>(flags & ~(pc::shiftBit::leftShift | pc::shiftBit::rightShift))
-                       : static_cast<uint8_t>(flags | pc::shiftBit::leftShift);
+      constexpr uint8_t shifts = pc::shiftBit::leftShift | pc::shiftBit::rightShift;
+      tableFlags = (flags & shifts) ? static_cast<uint8_t>(flags & ~shifts)
+                                    : static_cast<uint8_t>(flags | pc::shiftBit::leftShift);
     }
     pc::pressKey(m, *def, tableFlags);
   }
