@@ -21,10 +21,9 @@ constexpr std::string_view markMessage = "SHFT+F1:DEBUT BLOCK   SHFT+F2:FIN BLOC
 // The run-time error of a failed reservation of clipboard memory.
 constexpr uint16_t heapOverflowError = 203;
 
-// Position of (column, line), kept within the text. Computed wide: a long line's column added to
-// a late line's start can pass what 16 bits hold.
-int16_t markOffset(int16_t column, int16_t line) {
-  const int start = buffer::lineStart(text, line);
+// Position of column in the line that starts at start, kept within the text. Computed wide: a
+// long line's column added to a late line's start can pass what 16 bits hold.
+int16_t markOffset(int16_t column, int16_t start) {
   return static_cast<int16_t>(std::clamp(start + int{column}, 0, int{text.length}));
 }
 
@@ -51,7 +50,7 @@ void finishMark() {
 
 // SHIFT+F1, SHIFT+F2: the mark's line stays where it is when it is in view, else it becomes
 // the top row.
-void gotoMark(int16_t column, int16_t line) {
+void moveToMark(int16_t column, int16_t line) {
   line = std::min(line, buffer::lastLineIndex(text));   // the cursor stays on the text
   state.cursorColumn = column;
   if (line >= state.topLine && line <= state.topLine + state.visibleRows - 1) {
@@ -60,14 +59,17 @@ void gotoMark(int16_t column, int16_t line) {
     state.topLine = line;
     state.cursorRow = 0;
   }
-  redrawAll();
 }
 
 }  // namespace
 
 void updateBlockOffsets() {
-  block.startOffset = markOffset(block.beginColumn, block.beginLine);
-  block.endOffset = markOffset(block.endColumn, block.endLine);
+  // Both marks on one line, as after a find or a collapse: one scan for the two of them.
+  const int16_t beginStart = buffer::lineStart(text, block.beginLine);
+  const int16_t endStart =
+      block.endLine == block.beginLine ? beginStart : buffer::lineStart(text, block.endLine);
+  block.startOffset = markOffset(block.beginColumn, beginStart);
+  block.endOffset = markOffset(block.endColumn, endStart);
   block.blockValid = block.startOffset < block.endOffset;
 }
 
@@ -132,9 +134,17 @@ void cutBlock() {
   redrawAll();
 }
 
-void gotoBlockBegin() { gotoMark(block.beginColumn, block.beginLine); }
+void gotoBlockBegin() {
+  moveToMark(block.beginColumn, block.beginLine);
+  redrawAll();
+}
 
-void gotoBlockEnd() { gotoMark(block.endColumn, block.endLine); }
+void gotoBlockEnd() {
+  moveToBlockEnd();
+  redrawAll();
+}
+
+void moveToBlockEnd() { moveToMark(block.endColumn, block.endLine); }
 
 void drawBlockHighlight(int16_t firstRow, int16_t rowCount) {
   const int16_t lastLine = buffer::lastLineIndex(text);

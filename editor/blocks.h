@@ -29,6 +29,8 @@ void pasteClipboard();            // F5
 void cutBlock();                  // F6
 void gotoBlockBegin();            // SHIFT+F1
 void gotoBlockEnd();              // SHIFT+F2
+// The cursor onto the end mark as SHIFT+F2 puts it, without the redraw.
+void moveToBlockEnd();
 // Highlights the block on screen rows firstRow to firstRow + rowCount - 1 of the drawing page.
 // First moves marks that lie past the last line to its end.
 void drawBlockHighlight(int16_t firstRow, int16_t rowCount);
