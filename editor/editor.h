@@ -28,6 +28,8 @@ struct WholeKey {
   uint8_t code = 0;
 };
 WholeKey readWholeKey();
+// The letters of menus and questions count in either case: this bit makes them lower case.
+constexpr uint8_t lowerCaseBit = 0x20;
 
 // Fills `key`: the character (keyChar and keyCode), then keyScan from port 0x60, then keyShift.
 // The extended code of an extended key stays pending for dispatchKey.

@@ -26,7 +26,6 @@ constexpr std::string_view newTextName = "TXTHP";
 constexpr std::string_view savedPrefix = "SAUVEGARDE DE ";
 constexpr std::string_view savedSuffix = " REUSSIE...";
 constexpr std::string_view saveFailed = "SAUVEGARDE MANQUEE...";
-constexpr uint8_t lowerCaseBit = 0x20;
 
 enum class LoadKind { load, include };
 

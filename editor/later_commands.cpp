@@ -6,13 +6,7 @@ namespace editor {
 
 void stylesMenu() {}
 
-void searchCommand() {}
-
-void replaceCommand() {}
-
 void charTableCommand() {}
-
-void searchKeyCommand(uint8_t scan) { (void)scan; }
 
 std::optional<int16_t> lookupKeyCombo(uint8_t scan, uint8_t shift) {
   (void)scan;

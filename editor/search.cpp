@@ -1,0 +1,261 @@
+// Search and replace: F7 and F8 with their input fields, the end-of-text question, and the CTRL
+// keys that go on from a find (next, replace, replace and next, replace all).
+#include "editor/search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/blocks.h"
+#include "editor/display/display.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/later_commands.h"
+#include "editor/screen.h"
+#include "pc/keys.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::string_view searchLabel = "SEARCH: ";
+constexpr std::string_view searchLabelOfTwo = "SEARCH:  ";   // lined up with "REPLACE: "
+constexpr std::string_view replaceLabel = "REPLACE: ";
+constexpr std::string_view wrapQuestion = "FIN DE TEXTE ATTEINTE. RECHERCHE AU DEBUT ? (o/n)";
+constexpr std::string_view notFoundMessage = "OCCURENCE NON TROUVEE...";
+constexpr std::string_view searchKeysHelp =
+    "CTRL+S:NEXT   CTRL+R:REPLACE   CTRL+N:REPLACE+NEXT   CTRL+A:ALL";
+
+constexpr int16_t promptY = 190;
+// F7's field follows its label on the prompt line; F8's two fields share one column.
+constexpr int16_t searchFieldX = 54, searchFieldLength = 95;
+constexpr int16_t twoFieldsX = 60, twoFieldsLength = 92;
+constexpr int16_t searchFieldY = 184, replaceFieldY = 192;
+
+// What searchNext leaves in keyCode: no cursor or editing key has it.
+constexpr uint8_t searchDoneCode = 'n';
+
+// Replace all asks for a redraw after every replacement and every find, yet only the last one
+// can be seen: while it runs the redraws are counted, and the last state is drawn once when the
+// user is to see the screen (a question, a message, the end of the command). Drawing it twice
+// when the count is even leaves the same page on show as drawing every one of them would.
+struct RedrawBatch {
+  bool active = false;
+  int pending = 0;
+};
+RedrawBatch batch;
+
+void requestRedraw() {
+  if (batch.active) {
+    ++batch.pending;
+  } else {
+    redrawAll();
+  }
+}
+
+void drawPendingRedraws() {
+  if (batch.pending == 0) return;
+  if (batch.pending % 2 == 0) redrawAll();
+  redrawAll();
+  batch.pending = 0;
+}
+
+// A redraw that the user sees at once: the band is drawn over right after it.
+void redrawNow() {
+  requestRedraw();
+  drawPendingRedraws();
+}
+
+// o or n in either case; every other key, an extended one whole, is passed over.
+uint8_t readAnswer() {
+  for (;;) {
+    const uint8_t answer = readWholeKey().character | lowerCaseBit;
+    if (answer == 'o' || answer == 'n') {
+      key.keyCode = answer;
+      return answer;
+    }
+  }
+}
+
+void drawBandLine(std::string_view line) {
+  clearBand();
+  display::currentColour = display::messageColour;
+  drawString(line, 0, promptY);
+}
+
+// The occurrence at p becomes the block, and the cursor goes to its end (the view scrolls when
+// that line is not in it).
+void markOccurrence(int16_t p, int16_t length) {
+  const auto end = static_cast<int16_t>(p + length);
+  const uint8_t* bytes = text.bytes.data();
+  block.beginColumn = buffer::columnOfOffset(text, p);
+  block.beginLine = buffer::lineOfOffset(text, p);
+  block.endColumn = buffer::columnOfOffset(text, end);
+  // The lines of the occurrence's own line feeds, rather than a second count from the start.
+  const auto feeds = std::count(bytes + p, bytes + end, buffer::lineFeed);
+  block.endLine = static_cast<int16_t>(block.beginLine + feeds);
+  // What updateBlockOffsets would find: the occurrence lies within the text.
+  block.startOffset = p;
+  block.endOffset = end;
+  block.blockValid = true;
+  moveToBlockEnd();
+}
+
+// A text longer than its field (a search text taken from a long block) is cut to the field, so
+// that nothing is drawn past the field's end.
+void fitField(pc::PString& s, int16_t length) {
+  if (s.length > length) s.length = static_cast<uint8_t>(length);
+}
+
+// After a replacement that took line feeds with it, the cursor's row can name a line past the
+// end of the text; it then goes to the replacement's own line.
+void keepCursorOnText(bool linesRemoved) {
+  if (!linesRemoved || state.topLine + state.cursorRow <= buffer::lastLineIndex(text)) return;
+  const int16_t column = state.cursorColumn;
+  moveToBlockEnd();   // the marks are one since the collapse
+  state.cursorColumn = column;
+}
+
+void replaceAll() {
+  batch.active = true;
+  bool found = true;
+  // Ends at the first replacement that is refused (the text would pass its capacity), which
+  // then stays marked: a full text can never keep it going.
+  while (found && replaceBlock()) {
+    found = searchNext(search.searchString);
+    search.searchFound = found;
+  }
+  batch.active = false;
+  drawPendingRedraws();
+}
+
+}  // namespace
+
+int16_t findText(std::string_view pattern, int16_t from) {
+  const int length = static_cast<int>(pattern.size());
+  const int last = text.length - length;   // the last position a match can start at
+  if (length == 0) return -1;
+  const uint8_t* bytes = text.bytes.data();
+  const auto first = static_cast<uint8_t>(pattern.front());
+  for (int p = std::max<int>(from, 0); p <= last; ++p) {
+    const void* hit = std::memchr(bytes + p, first, static_cast<size_t>(last - p + 1));
+    if (hit == nullptr) return -1;
+    p = static_cast<int>(static_cast<const uint8_t*>(hit) - bytes);
+    if (std::memcmp(bytes + p, pattern.data(), static_cast<size_t>(length)) == 0) {
+      return static_cast<int16_t>(p);
+    }
+  }
+  return -1;
+}
+
+bool searchNext(const pc::PString& pattern) {
+  if (pattern.empty()) return false;
+  const int16_t topLine = state.topLine, column = state.cursorColumn, row = state.cursorRow;
+  bool asked = false;
+  bool found = false;
+  for (;;) {
+    recomputeCursor();
+    const int16_t p = findText(pattern.view(), asked ? 0 : state.cursorOffset);
+    if (p >= 0) {
+      markOccurrence(p, pattern.length);
+      requestRedraw();   // the move to the end mark's
+      requestRedraw();
+      found = true;
+      break;
+    }
+    if (!asked) {
+      redrawNow();
+      drawBandLine(wrapQuestion);
+      const uint8_t answer = readAnswer();
+      clearBand();
+      if (answer == 'n') break;
+      asked = true;
+      continue;
+    }
+    state.topLine = topLine;
+    state.cursorColumn = column;
+    state.cursorRow = row;
+    redrawNow();
+    drawBandLine(notFoundMessage);
+    waitForKeyAvailable();
+    clearBand();
+    break;
+  }
+  key.keyCode = searchDoneCode;
+  return found;
+}
+
+bool replaceBlock() {
+  updateBlockOffsets();
+  if (!block.blockValid) return false;
+  const int16_t start = block.startOffset, end = block.endOffset;
+  const auto removed = static_cast<int16_t>(end - start);
+  const pc::PString& replacement = search.replaceString;
+  if (text.length - removed + replacement.length > buffer::textCapacity) return false;
+  const bool linesRemoved = std::memchr(text.bytes.data() + start, buffer::lineFeed,
+                                         static_cast<size_t>(removed)) != nullptr;
+  buffer::closeGap(text, end, removed);
+  if (!buffer::openGap(text, start, replacement.length)) return false;   // room was made above
+  std::copy_n(replacement.chars.begin(), replacement.length, text.bytes.begin() + start);
+  collapseBlock(false);
+  search.searchFound = false;
+  state.cursorColumn = static_cast<int16_t>(block.beginColumn + replacement.length);
+  keepCursorOnText(linesRemoved);
+  requestRedraw();
+  return true;
+}
+
+void searchCommand() {
+  showPrompt(searchLabel);
+  fitField(search.searchString, searchFieldLength);
+  editLine(search.searchString, searchFieldX, promptY, searchFieldLength);
+  search.searchFound = searchNext(search.searchString);
+  showMessage(searchKeysHelp);
+}
+
+void replaceCommand() {
+  display::cursorOff(static_cast<uint16_t>(state.markX), static_cast<uint16_t>(state.markY));
+  clearBand();
+  display::currentColour = display::messageColour;
+  drawString(searchLabelOfTwo, 0, searchFieldY);
+  drawString(replaceLabel, 0, replaceFieldY);
+  fitField(search.searchString, twoFieldsLength);
+  fitField(search.replaceString, twoFieldsLength);
+  // Both fields once; then Up and Down go on to the other field until one is left with Enter.
+  editLine(search.searchString, twoFieldsX, searchFieldY, twoFieldsLength);
+  bool onReplace = true;
+  for (;;) {
+    if (onReplace) {
+      editLine(search.replaceString, twoFieldsX, replaceFieldY, twoFieldsLength);
+    } else {
+      editLine(search.searchString, twoFieldsX, searchFieldY, twoFieldsLength);
+    }
+    if (key.keyCode == pc::keyChar::enter) break;
+    onReplace = !onReplace;
+  }
+  clearBand();
+  search.searchFound = searchNext(search.searchString);
+  showMessage(searchKeysHelp);
+}
+
+void searchKeyCommand(uint8_t scan) {
+  const bool havePattern = !search.searchString.empty();
+  switch (scan) {
+    case pc::makeCode::s:
+      if (havePattern) search.searchFound = searchNext(search.searchString);
+      break;
+    case pc::makeCode::r:
+      if (search.searchFound) replaceBlock();
+      break;
+    case pc::makeCode::n:
+      if (havePattern && search.searchFound && replaceBlock()) {
+        search.searchFound = searchNext(search.searchString);
+      }
+      break;
+    case pc::makeCode::q:   // the key of the French A
+      if (havePattern && search.searchFound) replaceAll();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace editor

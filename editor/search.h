@@ -1,0 +1,27 @@
+// Search and replace. A found occurrence becomes the block (begin mark on its first byte, end
+// mark just after its last) and the cursor goes to its end; the CTRL keys then go on from it.
+// Matching is exact, byte for byte: case counts and an LF is a byte like any other.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "pc/pstring.h"
+
+namespace editor {
+
+// The first position from `from` on at which the text holds pattern; -1 when there is none
+// (also when from lies past the last position a match could start at). pattern is not empty.
+int16_t findText(std::string_view pattern, int16_t from);
+
+// Searches pattern from the cursor and marks what it finds. At the end of the text it asks
+// whether to go on from the start; when the whole text holds no occurrence it says so and
+// puts the view back. Leaves 'n' in key.keyCode (for a pattern that is not empty), so that the
+// key loop's cursor-key tests of the same turn do nothing.
+bool searchNext(const pc::PString& pattern);
+
+// The block's bytes replaced by the replace string; the block becomes empty at its begin, the
+// cursor stands after the replacement, and there is no longer a find. Changes nothing and
+// returns false when the block encloses no text, or when the text would pass its capacity.
+bool replaceBlock();
+
+}  // namespace editor
