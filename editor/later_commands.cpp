@@ -4,8 +4,6 @@
 
 namespace editor {
 
-void stylesMenu() {}
-
 void charTableCommand() {}
 
 std::optional<int16_t> lookupKeyCombo(uint8_t scan, uint8_t shift) {
