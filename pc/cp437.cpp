@@ -52,18 +52,25 @@ std::optional<uint8_t> unicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
-char32_t decodeUtf8(std::string_view text, size_t& pos) {
+std::optional<char32_t> decodeUtf8Checked(std::string_view text, size_t& pos) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(pos++);
   if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
+  const int extra = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0) return std::nullopt;
   char32_t c = lead & (0x3F >> extra);
   for (int i = 0; i < extra; ++i) {
-    if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return 0xFFFD;
+    if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (byte(pos++) & 0x3F);
   }
+  // The shortest form only, and no surrogate halves or values past Unicode's last.
+  constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < smallest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
   return c;
+}
+
+char32_t decodeUtf8(std::string_view text, size_t& pos) {
+  return decodeUtf8Checked(text, pos).value_or(0xFFFD);
 }
 
 void appendUtf8(std::string& out, char32_t c) {
