@@ -3,6 +3,7 @@
 #include "hp48/charset.h"
 
 #include <array>
+#include <utility>
 
 namespace hp48 {
 
@@ -268,19 +269,54 @@ constexpr std::array<HpCharacter, 256> characters{{
 }};
 
 constexpr char32_t controlSquare = 0x25AA;
+constexpr int lastControl = 30;
+
+// Other spellings of a character in published tables, accepted on reading.
+constexpr std::array<std::pair<UnicodeForm, uint8_t>, 3> variants{{
+    {{0x2221, 0}, 128},       // measured angle
+    {{0x221F, 0}, 128},       // right angle
+    {{U'x', 0x0304}, 129},    // x with a combining macron
+}};
+
+std::optional<uint8_t> findCode(char32_t unicode, char32_t mark) {
+  if (unicode == controlSquare) return std::nullopt;
+  for (int code = 0; code < 256; ++code) {
+    const HpCharacter& c = characters[code];
+    if (c.unicode == unicode && c.combining == mark) return static_cast<uint8_t>(code);
+  }
+  for (const auto& [form, code] : variants) {
+    if (form.unicode == unicode && form.combining == mark) return code;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
 const HpCharacter& hpCharacter(uint8_t code) { return characters[code]; }
 
 std::optional<uint8_t> hpCodeOf(char32_t unicode) {
-  if (unicode == U'\n') return uint8_t{10};
-  if (unicode == controlSquare) return std::nullopt;
+  // The controls and printable ASCII are their own codes; only the rest needs the table.
+  if (unicode <= lastControl || (unicode >= U' ' && unicode <= U'~'))
+    return static_cast<uint8_t>(unicode);
+  return findCode(unicode, 0);
+}
+
+std::optional<uint8_t> hpCodeOfPair(char32_t base, char32_t mark) {
+  if (mark == 0) return std::nullopt;
+  return findCode(base, mark);
+}
+
+std::optional<uint8_t> hpCodeOfTranslate(std::string_view backslashCode) {
+  if (backslashCode.empty()) return std::nullopt;
   for (int code = 0; code < 256; ++code) {
-    const HpCharacter& c = characters[code];
-    if (c.unicode == unicode && c.combining == 0) return static_cast<uint8_t>(code);
+    if (characters[code].translate == backslashCode) return static_cast<uint8_t>(code);
   }
   return std::nullopt;
+}
+
+UnicodeForm unicodeFormOf(uint8_t code) {
+  if (code <= lastControl) return {code, 0};
+  return {characters[code].unicode, characters[code].combining};
 }
 
 }  // namespace hp48

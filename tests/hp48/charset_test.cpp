@@ -30,4 +30,33 @@ TEST(Charset, KnownCodes) {
   EXPECT_EQ(hp48::hpCodeOf(U'β'), std::nullopt);
 }
 
+// What UTF-8 texts and BDF glyph names go through: each code's Unicode form finds the code
+// again, the control codes included, and the other forms that published tables give are read.
+TEST(Charset, UnicodeFormsAndTheirVariants) {
+  for (int code = 0; code < 256; ++code) {
+    const hp48::UnicodeForm form = hp48::unicodeFormOf(static_cast<uint8_t>(code));
+    const std::optional<uint8_t> back = form.combining != 0
+                                            ? hp48::hpCodeOfPair(form.unicode, form.combining)
+                                            : hp48::hpCodeOf(form.unicode);
+    EXPECT_EQ(back, code) << "code " << code;
+  }
+  EXPECT_EQ(hp48::unicodeFormOf(9).unicode, U'\t');
+  EXPECT_EQ(hp48::unicodeFormOf(31).unicode, U'…');
+  EXPECT_EQ(hp48::hpCodeOf(U'\u001F'), std::nullopt);
+  EXPECT_EQ(hp48::hpCodeOf(U'∡'), 128);
+  EXPECT_EQ(hp48::hpCodeOf(U'∟'), 128);
+  EXPECT_EQ(hp48::hpCodeOfPair(U'x', U'\u0304'), 129);
+  EXPECT_EQ(hp48::hpCodeOfPair(U'x', 0), std::nullopt);
+  EXPECT_EQ(hp48::hpCodeOfPair(U'y', U'\u0305'), std::nullopt);
+}
+
+TEST(Charset, BackslashCodes) {
+  EXPECT_EQ(hp48::hpCodeOfTranslate("\\pi"), 135);
+  EXPECT_EQ(hp48::hpCodeOfTranslate("\\\\"), 92);
+  EXPECT_EQ(hp48::hpCodeOfTranslate("\\<<"), 171);
+  EXPECT_EQ(hp48::hpCodeOfTranslate("\\160"), 160);
+  EXPECT_EQ(hp48::hpCodeOfTranslate("\\zz"), std::nullopt);
+  EXPECT_EQ(hp48::hpCodeOfTranslate(""), std::nullopt);
+}
+
 }  // namespace
