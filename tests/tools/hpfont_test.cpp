@@ -13,9 +13,10 @@
 #include "hp48/hp_font.h"
 #include "hp48/parameters.h"
 #include "hp48/text_file.h"
+#include "hp48/string_object.h"
 #include "hp48/transfer_header.h"
+#include "hp48/unicode_text.h"
 #include "hp_glyphs.h"
-#include "hp_text.h"
 #include "pc/machine.h"
 #include "pcf_font.h"
 #include "support/temp_dir.h"
@@ -243,23 +244,26 @@ TEST_F(BundledFiles, DemoTextsMatchTheirSources) {
     const std::string stem = e.path().stem().string();
     SCOPED_TRACE(stem);
     const Bytes utf8 = readFile(e.path());
+    std::vector<uint8_t> codes;
+    size_t replaced = 0;
     std::string error;
-    auto codes = hpfont::encodeHpText(std::string(utf8.begin(), utf8.end() - 1), error);
-    ASSERT_TRUE(codes) << error;
-    EXPECT_EQ(readFile(fs::path(TAVO_SOURCE_DIR) / "demo" / (stem + ".TXT")), *codes);
+    ASSERT_TRUE(hp48::hpTextFromUtf8(std::string(utf8.begin(), utf8.end()), std::nullopt, codes,
+                                     replaced, error))
+        << error;
+    EXPECT_EQ(readFile(fs::path(TAVO_SOURCE_DIR) / "demo" / (stem + ".TXT")), codes);
     EXPECT_EQ(readFile(fs::path(TAVO_SOURCE_DIR) / "demo" / (stem + ".STR")),
-              hpfont::makeStringTransferFile(*codes));
+              hp48::makeStringTransferFile(codes));
 
     Bytes text(30000);
     int16_t length = 0;
     ASSERT_EQ(hp48::loadText("D:\\" + stem + ".STR", text, length), hp48::LoadStatus::success);
-    ASSERT_EQ(length, static_cast<int>(codes->size()) + 1);
+    ASSERT_EQ(length, static_cast<int>(codes.size()) + 1);
     EXPECT_EQ(text[0], ' ');
-    EXPECT_TRUE(std::equal(codes->begin(), codes->end(), text.begin() + 1));
+    EXPECT_TRUE(std::equal(codes.begin(), codes.end(), text.begin() + 1));
     ++texts;
     longest =
-        std::max(longest, static_cast<int>(std::count(codes->begin(), codes->end(), '\n')) + 1);
-    accented |= std::count_if(codes->begin(), codes->end(), [](uint8_t b) { return b >= 192; }) > 0;
+        std::max(longest, static_cast<int>(std::count(codes.begin(), codes.end(), '\n')) + 1);
+    accented |= std::count_if(codes.begin(), codes.end(), [](uint8_t b) { return b >= 192; }) > 0;
   }
   EXPECT_GE(texts, 3);
   EXPECT_GT(longest, 23) << "one text spans several screens";

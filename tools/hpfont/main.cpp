@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "hp48/string_object.h"
+#include "hp48/unicode_text.h"
 #include "hp_glyphs.h"
-#include "hp_text.h"
 #include "pcf_font.h"
 #include "tavo_par.h"
 
@@ -57,16 +58,17 @@ int makeText(const std::string& source, const std::string& transferOut,
              const std::string& plainOut) {
   std::ifstream in(source, std::ios::binary);
   if (!in) return fail("cannot read " + source);
-  std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The source's final newline ends its last line; in the text the last line has no LF.
-  if (!utf8.empty() && utf8.back() == '\n') utf8.pop_back();
+  std::vector<uint8_t> codes;
+  size_t replaced = 0;
   std::string error;
-  const std::optional<std::vector<uint8_t>> codes = hpfont::encodeHpText(utf8, error);
-  if (!codes) return fail(source + ": " + error);
-  const std::vector<uint8_t> transfer = hpfont::makeStringTransferFile(*codes);
+  if (!hp48::hpTextFromUtf8(utf8, std::nullopt, codes, replaced, error))
+    return fail(source + ": " + error);
+  const std::vector<uint8_t> transfer = hp48::makeStringTransferFile(codes);
   if (!writeFile(transferOut, transfer.data(), transfer.size()))
     return fail("cannot write " + transferOut);
-  if (!writeFile(plainOut, codes->data(), codes->size())) return fail("cannot write " + plainOut);
+  if (!writeFile(plainOut, codes.data(), codes.size())) return fail("cannot write " + plainOut);
   return 0;
 }
 
