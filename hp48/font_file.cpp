@@ -15,19 +15,9 @@ constexpr uint32_t maxHeight = 8;
 
 }  // namespace
 
-LoadStatus readFontFile(std::string_view name, std::span<uint8_t, fontFileSize> bytes,
-                        FontCheck& check) {
-  namespace dos = pc::dos;
-  const dos::Result opened = dos::openFile(name, 2);
-  if (!opened) return LoadStatus::fileError;
-  const uint16_t handle = static_cast<uint16_t>(opened.value);
-  const dos::Result r = dos::readFile(handle, bytes);
-  const bool closed = static_cast<bool>(dos::closeFile(handle));
-  if (!r || !closed) return LoadStatus::fileError;
-  const int n = static_cast<int>(std::min<uint32_t>(r.value, fontFileSize));
-  std::fill(bytes.begin() + n, bytes.end(), uint8_t{0});
-
-  const std::span<const uint8_t> read = bytes.first(n);
+LoadStatus checkFontFile(std::span<const uint8_t> read, FontCheck& check) {
+  const int n = static_cast<int>(std::min<size_t>(read.size(), fontFileSize));
+  read = read.first(n);
   if (!hasTransferSignature(read)) return LoadStatus::noTransferHeader;
   const int p = findProlog(read, 6, lastPrologPosition, grobPrologLow, grobPrologHigh);
   if (p < 0) return LoadStatus::noGraphicsPrologue;
@@ -43,6 +33,20 @@ LoadStatus readFontFile(std::string_view name, std::span<uint8_t, fontFileSize> 
   check.dataOffset = static_cast<uint16_t>(p + grobHeaderSize);
   check.height = static_cast<uint16_t>(height);
   return LoadStatus::success;
+}
+
+LoadStatus readFontFile(std::string_view name, std::span<uint8_t, fontFileSize> bytes,
+                        FontCheck& check) {
+  namespace dos = pc::dos;
+  const dos::Result opened = dos::openFile(name, 2);
+  if (!opened) return LoadStatus::fileError;
+  const uint16_t handle = static_cast<uint16_t>(opened.value);
+  const dos::Result r = dos::readFile(handle, bytes);
+  const bool closed = static_cast<bool>(dos::closeFile(handle));
+  if (!r || !closed) return LoadStatus::fileError;
+  const int n = static_cast<int>(std::min<uint32_t>(r.value, fontFileSize));
+  std::fill(bytes.begin() + n, bytes.end(), uint8_t{0});
+  return checkFontFile(std::span<const uint8_t>(bytes).first(n), check);
 }
 
 }  // namespace hp48

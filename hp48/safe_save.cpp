@@ -38,12 +38,18 @@ uint16_t pickTemporaryName(std::string_view name, PathBuffer& path, std::string_
   return dos::error::accessDenied;
 }
 
+// A DOS write moves at most 65535 bytes (its count is 16 bits): a larger part takes several.
+constexpr size_t largestWrite = 0xFFFF;
+
 uint16_t writeParts(uint16_t handle, std::initializer_list<std::span<const uint8_t>> parts) {
   for (std::span<const uint8_t> part : parts) {
-    if (part.empty()) continue;
-    const dos::Result w = dos::writeFile(handle, part);
-    if (!w) return w.error;
-    if (w.value != part.size()) return shortWriteError;
+    while (!part.empty()) {
+      const std::span<const uint8_t> piece = part.first(std::min(part.size(), largestWrite));
+      const dos::Result w = dos::writeFile(handle, piece);
+      if (!w) return w.error;
+      if (w.value != piece.size()) return shortWriteError;
+      part = part.subspan(piece.size());
+    }
   }
   return 0;
 }

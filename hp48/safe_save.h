@@ -12,10 +12,11 @@ namespace hp48 {
 constexpr uint16_t shortReadError = 100;   // a read delivered fewer bytes than asked
 constexpr uint16_t shortWriteError = 101;  // a write stored fewer bytes than asked
 
-// Writes the parts, one DOS write each, as the file name (a DOS path). Returns 0 on success,
-// else the DOS error code of the failing step or shortWriteError. On failure the old file, if
-// any, is exactly as it was and the temporary file is gone. An existing file that DOS create
-// could not truncate (read-only, a directory) fails with access denied (5) and is not touched.
+// Writes the parts, one DOS write each (a part past 65535 bytes in several), as the file name
+// (a DOS path). Returns 0 on success, else the DOS error code of the failing step or
+// shortWriteError. On failure the old file, if any, is exactly as it was and the temporary file
+// is gone. An existing file that DOS create could not truncate (read-only, a directory) fails
+// with access denied (5) and is not touched.
 [[nodiscard]]
 uint16_t saveFileSafely(std::string_view name,
                         std::initializer_list<std::span<const uint8_t>> parts);

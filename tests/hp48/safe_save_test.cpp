@@ -26,6 +26,18 @@ TEST_F(SafeSaveTest, WritesThePartsInOrder) {
   EXPECT_EQ(namesIn(drive), std::vector<std::string>{"NEW.TXT"});
 }
 
+// A DOS write moves at most 65535 bytes; a larger part goes in several, and a short one of
+// them still fails the save.
+TEST_F(SafeSaveTest, APartLargerThanOneWriteGoesWhole) {
+  Bytes large(200000);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  ASSERT_EQ(save("D:\\BIG.PNG", bytesOf("head"), large), 0);
+  EXPECT_EQ(readHostFile(drive / "BIG.PNG"), concat({bytesOf("head"), large}));
+  dos().shortNextWrite = 1000;
+  EXPECT_EQ(save("D:\\BIG.PNG", large), hp48::shortWriteError);
+  EXPECT_EQ(readHostFile(drive / "BIG.PNG").size(), 200004u);
+}
+
 TEST_F(SafeSaveTest, EachFaultKeepsTheOldFileAndLeavesNoTemporary) {
   struct Case {
     const char* what;
