@@ -1,15 +1,13 @@
 #include "host/snapshot.h"
 
-#include <png.h>
-
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "image/png_image.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 
@@ -24,25 +22,18 @@ std::string joinPath(std::string_view directory, std::string_view file) {
   return path;
 }
 
-// libpng reports failures by longjmp; nothing with a destructor lives in this frame.
-bool encodePng(std::FILE* file, int width, int height, const uint8_t* rgb) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
+bool writeBytes(const std::string& path, const void* data, size_t size, const char* what,
+                std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) {
+    error = path + ": cannot write the " + what;
+    return false;
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return true;
 }
 
@@ -55,24 +46,12 @@ bool writePng(const std::string& path, int width, int height, std::span<const ui
     error = path + ": no image to write";
     return false;
   }
-  std::vector<uint8_t> rgb(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+  std::vector<uint8_t> png;
+  if (!image::encodePng(width, height, pixels, png)) {
+    error = path + ": cannot encode the PNG";
     return false;
   }
-  const bool encoded = encodePng(file, width, height, rgb.data());
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    error = path + ": cannot write the PNG";
-    return false;
-  }
-  return true;
+  return writeBytes(path, png.data(), png.size(), "PNG", error);
 }
 
 bool writeSnapshot(const pc::Machine& m, std::string_view directory, std::string_view name,
@@ -90,17 +69,7 @@ bool writeSnapshot(const pc::Machine& m, std::string_view directory, std::string
   const std::optional<std::string> text = pc::renderText(m);
   if (!text) return true;
   const std::string path = joinPath(directory, std::string(name) + ".txt");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text->data(), 1, text->size(), file) == text->size();
-  if (std::fclose(file) != 0 || !written) {
-    error = path + ": cannot write the text";
-    return false;
-  }
-  return true;
+  return writeBytes(path, text->data(), text->size(), "text", error);
 }
 
 }  // namespace host
