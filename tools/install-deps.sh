@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   console-setup-linux  # 8 x 14 console font for the text screens
   xfonts-base          # public-domain misc-fixed bitmaps for the HP48 fonts
+  xfonts-utils         # bdftopcf, which a test runs on the BDF that hpconv writes
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -62,22 +62,37 @@ double secondsSince(const timespec& start) {
          static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
+// A temporary file holding bytes; false (and no file) when it cannot be made.
+bool writeTemporaryFile(char* pathTemplate, std::string_view bytes) {
+  const int fd = mkstemp(pathTemplate);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes);
+  ::close(fd);
+  if (!written) ::unlink(pathTemplate);
+  return written;
+}
+
 }  // namespace
 
 ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                       const ProgramOptions& options) {
   ProgramRun run;
   char keysPath[] = "/tmp/tavo-keys-XXXXXX";
-  const int keysFd = mkstemp(keysPath);
-  if (keysFd < 0) {
-    run.stderrText = "cannot create the script file";
+  if (!writeTemporaryFile(keysPath, script)) {
+    run.stderrText = "cannot write the script file";
     return run;
   }
-  const bool written = writeAll(keysFd, script);
-  ::close(keysFd);
-  if (!written) {
+  // The child's standard input, opened here; a file of the given bytes goes as soon as it is.
+  char inputPath[] = "/tmp/tavo-input-XXXXXX";
+  const bool inputMade =
+      !options.standardInput || writeTemporaryFile(inputPath, *options.standardInput);
+  const int inputFd =
+      inputMade ? ::open(options.standardInput ? inputPath : "/dev/null", O_RDONLY | O_CLOEXEC)
+                : -1;
+  if (options.standardInput && inputMade) ::unlink(inputPath);
+  if (inputFd < 0) {
     ::unlink(keysPath);
-    run.stderrText = "cannot write the script file";
+    run.stderrText = "cannot make the standard input";
     return run;
   }
 
@@ -86,34 +101,39 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  std::string program = binaryPath;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = {binaryPath};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   const char* workingDirectory =
       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
 
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
+    ::close(inputFd);
     ::unlink(keysPath);
     return run;
   }
   if (pipe2(err, O_CLOEXEC) != 0) {
     ::close(out[0]);
     ::close(out[1]);
+    ::close(inputFd);
     ::unlink(keysPath);
     return run;
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, 0);
+    dup2(inputFd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (workingDirectory != nullptr && chdir(workingDirectory) != 0) _exit(127);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   ::close(out[1]);
   ::close(err[1]);
+  ::close(inputFd);
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);

@@ -1,5 +1,6 @@
 // Runs one of the programs under the script host, as its own process.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +19,12 @@ struct ProgramOptions {
   std::string workingDirectory;    // "" = the test's own
   std::string snapshotDirectory;   // "" = the working directory
   int timeoutSeconds = 30;
+  std::vector<std::string> arguments;          // after the program's name
+  std::optional<std::string> standardInput;    // nullopt = /dev/null
 };
 
-// Writes script to a temporary file and runs binaryPath with TAVO_HOST=script, TAVO_KEYS naming
-// that file, TAVO_SNAPSHOTS, and the given variables. Other TAVO_ variables of the test's own
+// Writes script to a temporary file and runs binaryPath, with the arguments given, TAVO_HOST=script,
+// TAVO_KEYS naming that file, TAVO_SNAPSHOTS, and the given variables. Other TAVO_ variables of the test's own
 // environment are not passed on. No shell is involved.
 ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                       const ProgramOptions& options = {});

@@ -1,7 +1,9 @@
 // A fresh directory under /tmp for one test, removed with everything in it when it goes.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -24,5 +26,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The bytes of any file; empty when it cannot be read.
+std::vector<uint8_t> readFileBytes(const std::string& path);
 
 }  // namespace testsupport

@@ -1,0 +1,39 @@
+// The commands of hpconv, each defined in its own file, and what they share.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "convert/command_line.h"
+#include "convert/font_forms.h"
+#include "convert/text_forms.h"
+
+namespace convert {
+
+extern const Command textCommand;     // text_command.cpp
+extern const Command fontCommand;     // font_command.cpp
+extern const Command renderCommand;   // render_command.cpp
+
+// The functions below report what goes wrong themselves; false or the status then says so.
+
+// --name FORM as a text form, if given.
+bool textFormOption(const Command& command, const Arguments& arguments, std::string_view name,
+                    std::optional<TextForm>& form);
+
+// The text of a file in its form, told from its first bytes without one. Warnings tell of bytes
+// after a binary file's string and of replaced characters.
+bool readTextInput(std::string_view path, std::optional<TextForm> form,
+                   const TextOptions& options, std::vector<uint8_t>& codes);
+
+// The font of a file's bytes in its form, grb or bdf, told from its first bytes without one;
+// name is the file as messages show it.
+bool readFontBytes(std::string_view name, std::span<const uint8_t> bytes,
+                   std::optional<FontForm> form, hp48::FontImage& font);
+bool readFontInput(std::string_view path, std::optional<FontForm> form, hp48::FontImage& font);
+
+// Writes the result to path, replacing a file only with --force; the exit status.
+int writeResult(const Arguments& arguments, std::string_view path, std::span<const uint8_t> bytes);
+
+}  // namespace convert

@@ -1,0 +1,99 @@
+#include "convert/font_forms.h"
+
+#include <algorithm>
+
+#include "convert/bdf.h"
+#include "convert/pictures.h"
+#include "hp48/font_file.h"
+#include "hp48/transfer_header.h"
+
+namespace convert {
+
+namespace {
+
+constexpr std::string_view bdfSignature = "STARTFONT";
+
+std::string_view fontFileProblem(hp48::LoadStatus status) {
+  switch (status) {
+    case hp48::LoadStatus::noTransferHeader:
+      return "not an HP48 font file: it does not start with \"HPHP48\"";
+    case hp48::LoadStatus::noGraphicsPrologue:
+      return "not an HP48 font file: the transfer file holds no graphics object";
+    default:
+      return "not an HP48 font file: its graphics object is not 2048 x 1 to 8, or the file "
+             "ends before the 2048 rows";
+  }
+}
+
+bool readFontFileBytes(std::span<const uint8_t> file, hp48::FontImage& font, size_t& extraBytes,
+                       std::string& error) {
+  const size_t n = std::min<size_t>(file.size(), hp48::fontFileSize);
+  font.bytes.fill(0);
+  std::copy_n(file.begin(), n, font.bytes.begin());
+  hp48::FontCheck check;
+  const hp48::LoadStatus status = hp48::checkFontFile(file.first(n), check);
+  if (status != hp48::LoadStatus::success) {
+    error = fontFileProblem(status);
+    return false;
+  }
+  font.dataOffset = check.dataOffset;
+  font.height = check.height;
+  extraBytes = file.size() - n;
+  return true;
+}
+
+}  // namespace
+
+std::optional<FontForm> fontFormNamed(std::string_view name) {
+  if (name == "grb") return FontForm::grb;
+  if (name == "bdf") return FontForm::bdf;
+  if (name == "png") return FontForm::png;
+  return std::nullopt;
+}
+
+std::optional<FontForm> detectFontForm(std::span<const uint8_t> bytes) {
+  if (hp48::hasTransferSignature(bytes)) return FontForm::grb;
+  if (bytes.size() >= bdfSignature.size() &&
+      std::equal(bdfSignature.begin(), bdfSignature.end(), bytes.begin()))
+    return FontForm::bdf;
+  return std::nullopt;
+}
+
+bool readFont(std::span<const uint8_t> file, FontForm form, hp48::FontImage& font,
+              size_t& extraBytes, std::string& error) {
+  extraBytes = 0;
+  switch (form) {
+    case FontForm::grb:
+      return readFontFileBytes(file, font, extraBytes, error);
+    case FontForm::bdf:
+      return fontFromBdf(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                         font, error);
+    case FontForm::png:
+      error = "a PNG sheet is only written, not read";
+      return false;
+  }
+  return false;
+}
+
+bool writeFont(const hp48::FontImage& font, FontForm form, int scale, std::vector<uint8_t>& file,
+               std::string& error) {
+  switch (form) {
+    case FontForm::grb:
+      file.assign(font.bytes.begin(), font.bytes.end());
+      return true;
+    case FontForm::bdf: {
+      const std::string bdf = bdfFromFont(font);
+      file.assign(bdf.begin(), bdf.end());
+      return true;
+    }
+    case FontForm::png: {
+      const image::Image sheet = drawGlyphSheet(font, scale);
+      if (image::encodePng(sheet.width, sheet.height, sheet.pixels, file)) return true;
+      error = "the PNG encoder failed";
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace convert

@@ -1,0 +1,260 @@
+// The hpconv program as users run it: its help, its exit statuses and one-line messages,
+// standard input and output, the files it refuses to overwrite, and the pictures it writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/default_font.h"
+#include "convert/font_forms.h"
+#include "convert/pictures.h"
+#include "convert/text_forms.h"
+#include "support/png_read.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const std::string hpconvPath = std::string(TAVO_BUILD_DIR) + "/hpconv";
+const fs::path demoDir = fs::path(TAVO_SOURCE_DIR) / "demo";
+
+class Hpconv : public ::testing::Test {
+ protected:
+  testsupport::ProgramRun run(std::vector<std::string> args,
+                              std::optional<std::string> input = std::nullopt) {
+    testsupport::ProgramOptions options;
+    options.arguments = std::move(args);
+    options.standardInput = std::move(input);
+    options.workingDirectory = dir.path();
+    return testsupport::runProgram(hpconvPath, "", options);
+  }
+  // A failure: the status, and one line on standard error that holds the reason.
+  void expectFailure(const testsupport::ProgramRun& r, int status, const std::string& reason) {
+    EXPECT_EQ(r.exitStatus, status) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(reason), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_TRUE(r.stderrText.starts_with("hpconv")) << r.stderrText;
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(Hpconv, HelpAndVersion) {
+  const testsupport::ProgramRun help = run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* line :
+       {"hpconv text [--from FORM] --to FORM [--translate N] [--replace CHAR] [--force] IN OUT",
+        "hpconv font [--from grb|bdf] --to grb|bdf|png [--scale N] [--force] IN OUT",
+        "hpconv render [--font FONT.GRB] [--scale N]"}) {
+    EXPECT_NE(help.stdoutText.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(help.stderrText, "");
+  const testsupport::ProgramRun version = run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.stdoutText, "hpconv " HPCONV_VERSION "\n");
+  for (const char* command : {"text", "font", "render"}) {
+    const testsupport::ProgramRun r = run({command, "--help"});
+    EXPECT_EQ(r.exitStatus, 0) << command;
+    EXPECT_TRUE(r.stdoutText.starts_with("usage:\n  hpconv " + std::string(command)));
+  }
+}
+
+TEST_F(Hpconv, WrongCommandLinesAreUsageErrors) {
+  dir.write("in.txt", "a");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "hpconv: no command"},
+      {{"convert"}, "hpconv: unknown command 'convert'"},
+      {{"text", "in.txt", "out"}, "hpconv text: --to FORM is missing"},
+      {{"text", "--to", "latin1", "in.txt", "out"}, "--to 'latin1' is not a form"},
+      {{"text", "--to=utf8", "--translate", "4", "in.txt", "out"},
+       "--translate must be 0, 1, 2 or 3, not '4'"},
+      {{"text", "--to", "utf8", "--replace", "ab", "in.txt", "out"},
+       "--replace 'ab' must be one character"},
+      {{"text", "--to", "utf8", "--replace", "中", "in.txt", "out"}, "--replace '中'"},
+      {{"text", "--to", "utf8", "--fast", "in.txt", "out"}, "unknown option --fast"},
+      {{"text", "--to", "utf8", "in.txt"}, "it takes 2 files, not 1"},
+      {{"text", "in.txt", "out", "--to"}, "--to needs a FORM"},
+      {{"text", "--force=yes", "--to", "utf8", "in.txt", "out"}, "--force takes no value"},
+      {{"font", "--to", "png", "--scale", "0", "in.txt", "out"}, "--scale must be 1 to 16"},
+      {{"font", "--from", "png", "--to", "grb", "in.txt", "out"}, "--from 'png' is not grb or bdf"},
+      {{"render", "--from", "pdf", "in.txt", "out"}, "--from 'pdf' is not a form"},
+  };
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(reason);
+    expectFailure(run(args), 2, reason);
+  }
+  EXPECT_FALSE(dir.exists("out"));
+}
+
+TEST_F(Hpconv, FailuresNameTheFileAndTheReason) {
+  dir.write("short.str", std::string("HPHP48-M\x2C\x2A\xF0\x00\x00" "AB", 15));
+  dir.write("words.txt", "not a font");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"text", "--to", "utf8", "missing.str", "out"}, "cannot read 'missing.str': No such file"},
+      {{"text", "--to", "utf8", "short.str", "out"},
+       "hpconv: short.str: truncated string: its length field counts 5 characters, the file "
+       "holds 2"},
+      {{"text", "--from", "ascii", "--to", "utf8", "-", "out"},
+       "hpconv: standard input: not an HP48 ASCII transfer file"},
+      {{"font", "--to", "bdf", "words.txt", "out"},
+       "hpconv: words.txt: neither an HP48 font file nor a BDF font"},
+      {{"font", "--from", "grb", "--to", "bdf", "words.txt", "out"},
+       "words.txt: not an HP48 font file: it does not start with \"HPHP48\""},
+      {{"render", "--font", "words.txt", "short.str", "out"},
+       "words.txt: neither an HP48 font file nor a BDF font"},
+      {{"text", "--to", "utf8", ".", "out"}, "'.' is a directory"},
+      {{"text", "--to", "plain", "words.txt", "nowhere/out"},
+       "cannot write 'nowhere/out': its directory cannot be reached"},
+  };
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(reason);
+    expectFailure(run(args, "HPHP48"), 1, reason);
+  }
+  EXPECT_FALSE(dir.exists("out"));
+}
+
+TEST_F(Hpconv, StandardInputToStandardOutput) {
+  const std::string transfer("HPHP48-M\x2C\x2A\xB0\x00\x00\x87\x8D\x81", 16);
+  const testsupport::ProgramRun r = run({"text", "--to", "utf8", "-", "-"}, transfer);
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_EQ(r.stdoutText, "π→x\u0305\n");
+  EXPECT_EQ(r.stderrText, "");
+}
+
+TEST_F(Hpconv, ACalculatorFileToUtf8AndBack) {
+  fs::copy_file(demoDir / "MATHS.STR", dir.file("MATHS.STR"));
+  ASSERT_EQ(run({"text", "--to", "ascii", "MATHS.STR", "maths.asc"}).exitStatus, 0);
+  EXPECT_TRUE(dir.read("maths.asc").starts_with("%%HP: T(3)A(R)F(.);\r\n\"SYMBOLS OF THE HP48"));
+  ASSERT_EQ(run({"text", "--to", "utf8", "maths.asc", "maths.txt"}).exitStatus, 0);
+  EXPECT_NE(dir.read("maths.txt").find("« → r « π r SQ * →NUM »"), std::string::npos);
+  ASSERT_EQ(run({"text", "--from", "utf8", "--to", "binary", "maths.txt", "back.str"}).exitStatus,
+            0);
+  EXPECT_EQ(dir.read("back.str"), dir.read("MATHS.STR"));
+}
+
+TEST_F(Hpconv, WarningsLeaveTheConversionDone) {
+  dir.write("a.txt", "a中b\n");
+  const testsupport::ProgramRun r =
+      run({"text", "--from", "utf8", "--to", "plain", "--replace", "?", "a.txt", "a.hp"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.stderrText,
+            "hpconv: warning: a.txt: 1 characters without an HP48 code were replaced\n");
+  EXPECT_EQ(dir.read("a.hp"), "a?b");
+  const testsupport::ProgramRun missing =
+      run({"text", "--from", "utf8", "--to", "plain", "a.txt", "b.hp"});
+  expectFailure(missing, 1, "a.txt: line 1, column 2: U+4E2D '中' has no HP48 code");
+}
+
+TEST_F(Hpconv, NoFileIsReplacedWithoutForce) {
+  dir.write("in.txt", "new");
+  dir.write("out.txt", "old");
+  expectFailure(run({"text", "--to", "plain", "in.txt", "out.txt"}), 1,
+                "hpconv: 'out.txt' exists; --force replaces it");
+  EXPECT_EQ(dir.read("out.txt"), "old");
+  ASSERT_EQ(run({"text", "--to", "plain", "--force", "in.txt", "out.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("out.txt"), "new");
+  // The same file in and out: it is read whole first.
+  ASSERT_EQ(run({"text", "--to", "ascii", "--translate", "0", "--force", "out.txt", "out.txt"})
+                .exitStatus,
+            0);
+  EXPECT_EQ(dir.read("out.txt"), "%%HP: T(0)A(R)F(.);\n\"new\"\n");
+}
+
+TEST_F(Hpconv, AFileTheSafeSaveCannotReplaceStaysAsItWas) {
+  dir.write("in.txt", "new");
+  dir.write("locked.txt", "old");
+  ::chmod(dir.file("locked.txt").c_str(), 0444);
+  expectFailure(run({"text", "--to", "plain", "--force", "in.txt", "locked.txt"}), 1,
+                "cannot write 'locked.txt': access denied");
+  EXPECT_EQ(dir.read("locked.txt"), "old");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  EXPECT_EQ(names.size(), 2u) << "no temporary file is left behind";
+}
+
+TEST_F(Hpconv, NamesTheSafeSaveWouldMisreadAreRefused) {
+  dir.write("in.txt", "new");
+  dir.write("OUT.txt", "old");
+  expectFailure(run({"text", "--to", "plain", "--force", "in.txt", "out.TXT"}), 1,
+                "cannot write 'out.TXT': it differs only in case from 'OUT.txt'");
+  EXPECT_EQ(dir.read("OUT.txt"), "old");
+  expectFailure(run({"text", "--to", "plain", "in.txt", "日本.txt"}), 1,
+                "characters outside code page 437");
+  ASSERT_EQ(run({"text", "--to", "plain", "in.txt", "café.txt"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("café.txt"), "new");
+}
+
+TEST_F(Hpconv, AFontToBdfAndBack) {
+  const fs::path font = fs::path(TAVO_BUILD_DIR) / "tavo-defaults" / "HPFONT7.GRB";
+  fs::copy_file(font, dir.file("HPFONT7.GRB"));
+  ASSERT_EQ(run({"font", "--to", "bdf", "HPFONT7.GRB", "hp7.bdf"}).exitStatus, 0);
+  EXPECT_TRUE(dir.read("hp7.bdf").starts_with("STARTFONT 2.1\n"));
+  ASSERT_EQ(run({"font", "--to", "grb", "hp7.bdf", "back.grb"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("back.grb"), dir.read("HPFONT7.GRB"));
+}
+
+Bytes bytesOfFile(const testsupport::TempDir& d, const char* name) {
+  const std::string s = d.read(name);
+  return Bytes(s.begin(), s.end());
+}
+
+// The PNG files hold exactly the pixels of the pictures (checked pixel by pixel in
+// pictures_test).
+TEST_F(Hpconv, PicturesAreWrittenAsPng) {
+  fs::copy_file(fs::path(TAVO_BUILD_DIR) / "tavo-defaults" / "HPFONT6.GRB", dir.file("f6.grb"));
+  ASSERT_EQ(run({"font", "--to", "png", "--scale", "2", "f6.grb", "sheet.png"}).exitStatus, 0);
+  hp48::FontImage font6;
+  size_t extra = 0;
+  std::string error;
+  ASSERT_TRUE(convert::readFont(bytesOfFile(dir, "f6.grb"), convert::FontForm::grb, font6, extra,
+                                error));
+  const image::Image sheet = convert::drawGlyphSheet(font6, 2);
+  const testsupport::Image sheetPng = testsupport::readPng(dir.file("sheet.png"));
+  EXPECT_EQ(sheetPng.width, sheet.width);
+  EXPECT_EQ(sheetPng.pixels, sheet.pixels);
+
+  dir.write("text.txt", "Σx² ≤ ∞\nÉté\n");
+  ASSERT_EQ(run({"render", "--from", "utf8", "text.txt", "default.png"}).exitStatus, 0);
+  ASSERT_EQ(run({"render", "--from", "utf8", "--font", "f6.grb", "--scale", "3", "text.txt",
+                 "six.png"})
+                .exitStatus,
+            0);
+  hp48::FontImage font8;
+  ASSERT_TRUE(convert::readFont(convert::defaultFontFile, convert::FontForm::grb, font8, extra,
+                                error));
+  const std::string utf8 = dir.read("text.txt");
+  Bytes codes;
+  convert::TextReport report;
+  ASSERT_TRUE(convert::readText(Bytes(utf8.begin(), utf8.end()), convert::TextForm::utf8, {},
+                                codes, report, error));
+  for (const auto& [name, font, scale] :
+       {std::tuple{"default.png", &font8, 4}, std::tuple{"six.png", &font6, 3}}) {
+    SCOPED_TRACE(name);
+    image::Image expected;
+    ASSERT_TRUE(convert::renderText(codes, *font, scale, expected, error));
+    const testsupport::Image png = testsupport::readPng(dir.file(name));
+    EXPECT_EQ(png.width, 131 * scale);
+    EXPECT_EQ(png.height, 2 * font->height * scale);
+    EXPECT_EQ(png.pixels, expected.pixels);
+  }
+}
+
+// cmake --install puts hpconv beside tavo.
+TEST_F(Hpconv, InstalledBesideTavo) {
+  testsupport::ProgramOptions options;
+  options.arguments = {"--install", TAVO_BUILD_DIR, "--prefix", dir.file("prefix")};
+  const testsupport::ProgramRun r = testsupport::runProgram(CMAKE_COMMAND_PATH, "", options);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_TRUE(dir.exists("prefix/bin/hpconv"));
+  EXPECT_TRUE(dir.exists("prefix/bin/tavo"));
+  options.arguments = {"--version"};
+  const testsupport::ProgramRun version =
+      testsupport::runProgram(dir.file("prefix/bin/hpconv"), "", options);
+  EXPECT_EQ(version.stdoutText, "hpconv " HPCONV_VERSION "\n");
+}
+
+}  // namespace
