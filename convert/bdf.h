@@ -32,6 +32,7 @@ std::string bdfFromFont(const hp48::FontImage& font);
 // down. False with a one-line reason: no BDF, a height out of range, a charset other than HP48
 // or ISO10646, a glyph without an HP48 code, one with pixels outside the cell, a bitmap that
 // does not match its box, a code given twice or missing.
+[[nodiscard]]
 bool fontFromBdf(std::string_view bdf, hp48::FontImage& font, std::string& error);
 
 }  // namespace convert

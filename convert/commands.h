@@ -19,18 +19,22 @@ extern const Command renderCommand;   // render_command.cpp
 // The functions below report what goes wrong themselves; false or the status then says so.
 
 // --name FORM as a text form, if given.
+[[nodiscard]]
 bool textFormOption(const Command& command, const Arguments& arguments, std::string_view name,
                     std::optional<TextForm>& form);
 
 // The text of a file in its form, told from its first bytes without one. Warnings tell of bytes
 // after a binary file's string and of replaced characters.
+[[nodiscard]]
 bool readTextInput(std::string_view path, std::optional<TextForm> form,
                    const TextOptions& options, std::vector<uint8_t>& codes);
 
 // The font of a file's bytes in its form, grb or bdf, told from its first bytes without one;
 // name is the file as messages show it.
+[[nodiscard]]
 bool readFontBytes(std::string_view name, std::span<const uint8_t> bytes,
                    std::optional<FontForm> form, hp48::FontImage& font);
+[[nodiscard]]
 bool readFontInput(std::string_view path, std::optional<FontForm> form, hp48::FontImage& font);
 
 // Writes the result to path, replacing a file only with --force; the exit status.

@@ -16,11 +16,13 @@ constexpr size_t maxInputBytes = size_t{16} << 20;
 // How messages name the path: itself, or "standard input" / "standard output" for "-".
 std::string shownPath(std::string_view path, bool output);
 
+[[nodiscard]]
 bool readInput(std::string_view path, std::vector<uint8_t>& bytes, std::string& error);
 
 // An existing file is refused unless force. A name the safe save cannot reach exactly is
 // refused too: one with characters outside code page 437 (the DOS names' character set), and
 // one that only differs in case from an existing file, which DOS would take instead.
+[[nodiscard]]
 bool writeOutput(std::string_view path, std::span<const uint8_t> bytes, bool force,
                  std::string& error);
 

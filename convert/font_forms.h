@@ -22,10 +22,12 @@ std::optional<FontForm> detectFontForm(std::span<const uint8_t> bytes);
 
 // The font of a file's bytes, grb or bdf; false with a one-line reason. extraBytes counts the
 // bytes of a grb file past its 2066, which are not part of the font.
+[[nodiscard]]
 bool readFont(std::span<const uint8_t> file, FontForm form, hp48::FontImage& font,
               size_t& extraBytes, std::string& error);
 
 // The file's bytes of the font in the form; scale is the png sheet's.
+[[nodiscard]]
 bool writeFont(const hp48::FontImage& font, FontForm form, int scale, std::vector<uint8_t>& file,
                std::string& error);
 

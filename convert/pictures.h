@@ -49,6 +49,7 @@ constexpr uint32_t displayInk = 0x000000;
 constexpr size_t maxRenderedPixels = size_t{1} << 25;
 
 // False, with the reason, when the picture would pass maxRenderedPixels.
+[[nodiscard]]
 bool renderText(std::span<const uint8_t> codes, const hp48::FontImage& font, int scale,
                 image::Image& picture, std::string& error);
 

@@ -34,11 +34,13 @@ struct TextReport {
 };
 
 // The text's codes from a file's bytes in the given form; false with a one-line reason.
+[[nodiscard]]
 bool readText(std::span<const uint8_t> file, TextForm form, const TextOptions& options,
               std::vector<uint8_t>& codes, TextReport& report, std::string& error);
 
 // The file's bytes of a text in the given form; false with a one-line reason (a text too long
 // for a string object).
+[[nodiscard]]
 bool writeText(std::span<const uint8_t> codes, TextForm form, const TextOptions& options,
                std::vector<uint8_t>& file, std::string& error);
 

@@ -15,7 +15,9 @@ bool isBlank(uint8_t c) {
 }
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-void append(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+void append(std::vector<uint8_t>& out, std::string_view s) {
+  out.insert(out.end(), s.begin(), s.end());
+}
 
 void appendLineEnd(std::vector<uint8_t>& out, int mode) {
   append(out, mode >= 1 ? "\r\n" : "\n");

@@ -29,6 +29,7 @@ std::vector<uint8_t> makeAsciiTransferFile(std::span<const uint8_t> text, int mo
 // all of them whatever the range the mode writes. The string ends at its last double quote
 // that is not escaped: an unescaped one before it is taken as a character. False with a
 // one-line reason for a bad header, no string, an unterminated one or text after it.
+[[nodiscard]]
 bool readAsciiTransferFile(std::span<const uint8_t> file, int modeIfUnsaid,
                            std::vector<uint8_t>& text, std::string& error);
 

@@ -17,6 +17,7 @@ struct FontCheck {
 
 // Tests the header, the graphics prolog (the first 1Eh 2Bh pair from byte 6 on) and the
 // dimensions 2048 x 1..8 of a font file's bytes (its first 2066 count), in that order.
+[[nodiscard]]
 LoadStatus checkFontFile(std::span<const uint8_t> bytes, FontCheck& check);
 
 // Opens name in access mode 2, reads up to 2066 bytes into bytes (zero past the file's end),

@@ -20,6 +20,7 @@ std::vector<uint8_t> makeStringTransferFile(std::span<const uint8_t> characters)
 // reason for a file without the header, another object, a length field that counts no whole
 // characters, or a file that ends before the characters it counts. Bytes after the string are
 // not part of it; extraBytes tells how many there were.
+[[nodiscard]]
 bool readStringTransferFile(std::span<const uint8_t> file, std::vector<uint8_t>& characters,
                             size_t& extraBytes, std::string& error);
 

@@ -18,6 +18,7 @@ std::string utf8FromHpText(std::span<const uint8_t> codes);
 // of it. A character with no HP48 code becomes replacement (counted in replaced) when there is
 // one; otherwise, as for malformed UTF-8, the result is false and error gives the line and the
 // column (both from 1, columns counting characters) and the character.
+[[nodiscard]]
 bool hpTextFromUtf8(std::string_view utf8, std::optional<uint8_t> replacement,
                     std::vector<uint8_t>& codes, size_t& replaced, std::string& error);
 

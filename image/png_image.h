@@ -16,6 +16,7 @@ struct Image {
 
 // The bytes of an 8-bit RGB PNG of the pixels (width x height of them). False for an empty or
 // inconsistent image, or when the encoder fails.
+[[nodiscard]]
 bool encodePng(int width, int height, std::span<const uint32_t> pixels, std::vector<uint8_t>& png);
 
 }  // namespace image
