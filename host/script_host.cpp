@@ -6,7 +6,8 @@
 // call answers the button down) before the next mouse step runs; a click then releases at the
 // next retrace or call, and only then does the script go on. Time moves only with the program's
 // reads of the retrace bit, except that a <wait> elapses at once when the program is idle: it
-// waits for a key, or polls again without having let any retrace pass.
+// waits for a key, or polls again without having let any retrace pass (a poll that brought in
+// new held modifiers does not count, so a program watching them sees them before the wait ends).
 //
 // Exit statuses of its own: 3 when the program wants a key after the last step, 4 when a
 // snapshot cannot be written.
@@ -140,6 +141,8 @@ bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotD
       case ScriptStep::Kind::hold:
         s.heldFlags = step.shiftFlags;
         pc::setShiftState(m, s.heldFlags);
+        // A program that polls is given one look at the new modifiers before a wait elapses.
+        idle = false;
         break;
       case ScriptStep::Kind::click:
         pressButton(s, m, step, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,29 @@ TEST(ScriptHostTime, AnIdleProgramLetsAWaitElapseAtOnce) {
   int polls = 0;
   while (!pc::bios::peekKey()) ASSERT_LT(++polls, 10);
   EXPECT_EQ(m.retraces, 540u);
+}
+
+TEST(ScriptHostTime, AProgramWatchingTheModifiersSeesEachHoldBeforeTheWaitAfterIt) {
+  testsupport::TempDir dir;
+  TestMachine tm("<hold C> <wait 1> <snap a> <hold C-A> <wait 1> <snap b> <hold -> <a>");
+  tm.host().setSnapshotDirectory(dir.path());
+  // A busy loop that notes each change of the flags and which snapshots exist by then.
+  std::vector<std::string> seen;
+  uint8_t last = 0;
+  while (!pc::bios::peekKey()) {
+    const uint8_t flags = pc::bios::shiftFlags();
+    if (flags != last) {
+      std::string note = std::to_string(flags);
+      for (const char* snap : {"a", "b"})
+        if (std::filesystem::exists(dir.file(std::string(snap) + ".png"))) note += snap;
+      seen.push_back(note);
+    }
+    last = flags;
+    ASSERT_LT(seen.size(), 5u);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "12a"}));
+  EXPECT_EQ(pc::bios::shiftFlags(), 0);   // released together with the key
+  EXPECT_TRUE(std::filesystem::exists(dir.file("b.png")));
 }
 
 // The file selector's way with the mouse: a button down is handled (an arrow cell scrolls after
