@@ -11,6 +11,10 @@ namespace editor {
 constexpr std::string_view helpLine =
     "F1/F2:BLOC   F3:STYLE   F4:COPY   F5:PASTE   F6:CUT   F7:SEARCH   F8:REPLACE   F9:TABLE   "
     "F10:FILE";
+// The file selector's prompt wherever a font is to be chosen.
+constexpr std::string_view loadFontPrompt =
+    "CHARGEZ UNE FONTE HP \n2048*HAUTEUR (6<=HAUTEUR<=8)\n"
+    "TRANSFEREE SOUS KERMIT EN MODE BINAIRE...";
 
 // Exchanges drawPage and otherPage and selects the new drawPage for drawing.
 void swapPages();

@@ -46,8 +46,7 @@ pc::PString fontPrompt(const pc::PString& fontPath) {
   pc::PString prompt("Fonte par defaut\n(");
   prompt.append(fontPath.view());
   prompt.append(")\nintrouvable ou invalide...\n");
-  prompt.append("CHARGEZ UNE FONTE HP \n2048*HAUTEUR (6<=HAUTEUR<=8)\n"
-                "TRANSFEREE SOUS KERMIT EN MODE BINAIRE...");
+  prompt.append(loadFontPrompt);
   return prompt;
 }
 
