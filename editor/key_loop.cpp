@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/file_commands.h"
+#include "editor/key_combos.h"
 #include "editor/later_commands.h"
 #include "editor/screen.h"
 #include "pc/services.h"

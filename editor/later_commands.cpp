@@ -6,10 +6,4 @@ namespace editor {
 
 void charTableCommand() {}
 
-std::optional<int16_t> lookupKeyCombo(uint8_t scan, uint8_t shift) {
-  (void)scan;
-  (void)shift;
-  return std::nullopt;
-}
-
 }  // namespace editor

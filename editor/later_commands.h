@@ -1,9 +1,7 @@
 // Commands that the key loop reaches but that live with their own features: the styles menu,
-// search and replace, the character table and the user key combinations. Each is called from
-// one place of dispatchKey.
+// search and replace and the character table. Each is called from one place of dispatchKey.
 #pragma once
 #include <cstdint>
-#include <optional>
 
 namespace editor {
 
@@ -16,7 +14,5 @@ void charTableCommand();
 // CTRL (without ALT) and keyScan 0x1F, 0x13, 0x31 or 0x10: next match, replace, replace and go
 // on, replace all.
 void searchKeyCommand(uint8_t scan);
-// Index of the first user key combination with this scan code and shift state (flags AND 0x0C).
-std::optional<int16_t> lookupKeyCombo(uint8_t scan, uint8_t shift);
 
 }  // namespace editor
