@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/blocks.h"
+#include "editor/char_table.h"
 #include "editor/cursor_edits.h"
 #include "editor/cursor_moves.h"
 #include "editor/display/display.h"

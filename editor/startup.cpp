@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "editor/blocks.h"
+#include "editor/char_table.h"
 #include "editor/cursor_moves.h"
 #include "editor/display/display.h"
 #include "editor/editor.h"
@@ -69,6 +70,7 @@ int startEditor() {
   display::attachFont(font);
   display::attachText(text);
   keyReader = KeyReader{};
+  tableCharacter = 0;
   filesel::resetFileSelector();
 
   display::setGraphicsMode();
