@@ -2,13 +2,17 @@
 // reaches TAVO.PAR at the confirmed quit, and what the next start makes of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "editor/editor.h"
 #include "editor_fixture.h"
+#include "pc/machine.h"
 #include "pc/render.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -69,6 +73,29 @@ TEST_F(CharTableSessionTest, F10RewritesTheFileEvenWhenTheDefaultStaysTheSame) {
   EXPECT_EQ(dir.read("home/TAVO.PAR"), untouched);
   ASSERT_EQ(run("<F9> <F10> <Esc> <Esc> \"o\"").exitStatus, 0);
   EXPECT_EQ(dir.read("home/TAVO.PAR"), parameterFile("C:\\HP\\KESTRA\\T8.FNT", "1234567"));
+}
+
+// The script host's exhaustion stands for the window's close button: the program's handler runs
+// and the host ends the process, as the window host does.
+void closeTheWindowNow() {
+  pc::machine().quitHandler();
+  std::exit(3);
+}
+
+TEST_F(CharTableSessionTest, ClosingTheWindowWhileTheTableIsOpenWritesTheChangedSettings) {
+  dir.write("home/TAVO.PAR", parameterFile("C:\\HP\\KESTRA\\T8.FNT", "1234567"));
+  EXPECT_EXIT(
+      {
+        pc::DosConfig config;
+        config.driveRoots[2] = dir.file("work");
+        config.kestraHome = dir.file("home");
+        config.startDirectory = dir.file("work");
+        testsupport::TestMachine tm("<F9> <6> <5> <Right> <F1>", config);
+        tm.host().setOnExhausted(closeTheWindowNow);
+        editor::startEditor();
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(dir.read("home/TAVO.PAR"), parameterFile("C:\\HP\\KESTRA\\T8.FNT", "A234567"));
 }
 
 }  // namespace
