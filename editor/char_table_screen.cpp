@@ -39,6 +39,16 @@ constexpr uint16_t combinationRows = 16;
 // below it.
 constexpr size_t pathCells = (display::lastCellX - pathX) / display::cellWidth + 1;
 
+// Where glyph 8 x column + row stands, and its cursor mark: a free cell between two glyphs, a
+// free row between two rows.
+constexpr int columnSpacing = 2 * display::cellWidth;
+uint16_t glyphX(int character) {
+  return static_cast<uint16_t>(columnSpacing * (character / tableRows));
+}
+uint16_t glyphY(int character) {
+  return static_cast<uint16_t>(2 * font.height * (character % tableRows));
+}
+
 uint16_t tableAddress(int16_t x, int16_t y) {
   return static_cast<uint16_t>(display::pageAddress(tablePage) + y * display::bytesPerRow + x / 8);
 }
@@ -48,12 +58,16 @@ void drawIn(uint8_t colour, std::string_view s, int16_t x, int16_t y) {
   drawString(s, x, y);
 }
 
+pc::PString decimal(int value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return pc::PString(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
 void drawNumber(int value, int16_t x, int16_t y) {
   for (int i = 0; i < numberCells; ++i)
     display::eraseCell(static_cast<uint16_t>(x + display::cellWidth * i), static_cast<uint16_t>(y));
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  drawIn(display::inkColour, std::string_view(digits, static_cast<size_t>(end - digits)), x, y);
+  drawIn(display::inkColour, decimal(value).view(), x, y);
 }
 
 void drawPath(const pc::PString& path, int16_t y) {
@@ -62,10 +76,7 @@ void drawPath(const pc::PString& path, int16_t y) {
 
 void drawGlyphTable() {
   display::currentColour = display::inkColour;
-  for (int c = 0; c < 256; ++c) {
-    display::drawGlyph(static_cast<uint8_t>(c), static_cast<uint16_t>(12 * (c / tableRows)),
-                       static_cast<uint16_t>(2 * font.height * (c % tableRows)));
-  }
+  for (int c = 0; c < 256; ++c) display::drawGlyph(static_cast<uint8_t>(c), glyphX(c), glyphY(c));
 }
 
 void drawLabels() {
@@ -102,10 +113,8 @@ pc::PString modifierWords(uint8_t shift) {
 }
 
 void appendScanKey(pc::PString& s, uint8_t scan) {
-  char digits[4];
-  const auto end = std::to_chars(digits, digits + sizeof digits, scan).ptr;
   s.append("SCANKEY(");
-  s.append(std::string_view(digits, static_cast<size_t>(end - digits)));
+  s.append(decimal(scan).view());
   s.push(')');
 }
 
@@ -151,16 +160,11 @@ void drawComboCount() { drawNumber(parameters.keyComboCount, labelX, countY); }
 
 void drawCharacterCode(uint8_t character) { drawNumber(character, codeX, codeY); }
 
-namespace {
-uint16_t markX(uint8_t character) { return static_cast<uint16_t>(12 * (character / tableRows)); }
-uint16_t markY(uint8_t character) {
-  return static_cast<uint16_t>(2 * font.height * (character % tableRows));
+void putTableMark(uint8_t character) { display::cursorOn(glyphX(character), glyphY(character)); }
+
+void removeTableMark(uint8_t character) {
+  display::cursorOff(glyphX(character), glyphY(character));
 }
-}  // namespace
-
-void putTableMark(uint8_t character) { display::cursorOn(markX(character), markY(character)); }
-
-void removeTableMark(uint8_t character) { display::cursorOff(markX(character), markY(character)); }
 
 void showCombinationOf(uint8_t character) {
   const int16_t i = comboOfCharacter(character);
