@@ -131,7 +131,10 @@ std::optional<std::string> renderText(const Machine& m) {
   const std::span<const uint8_t> memory = shownTextMemory(m);
   for (int row = 0; row < textRows; ++row) {
     if (graphics) {
-      appendLine(text, m.video.graphicsText[row]);
+      std::array<uint8_t, textColumns> line{};
+      for (int column = 0; column < textColumns; ++column)
+        line[column] = graphicsTextAt(m, row, column);
+      appendLine(text, line);
       continue;
     }
     std::array<uint8_t, textColumns> line{};

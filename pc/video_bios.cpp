@@ -66,14 +66,22 @@ uint8_t squeezedRow(const std::array<uint8_t, 14>& glyph, int row) {
   return bits;
 }
 
+uint8_t cellRow(const VideoModeLayout& layout, uint8_t character, int row) {
+  const auto& glyph = cp437Glyphs[character];
+  return layout.cellHeight == 14 ? glyph[row] : squeezedRow(glyph, row);
+}
+
+unsigned cellOffset(const VideoModeLayout& layout, uint8_t page, int row, int column) {
+  return unsigned{page} * layout.pageSize + unsigned(row * layout.cellHeight) * bytesPerRow +
+         unsigned(column);
+}
+
 void drawGraphicsCharacter(Machine& m, const VideoModeLayout& layout, uint8_t page, int row,
                            int column, uint8_t character) {
-  const auto& glyph = cp437Glyphs[character];
   const uint8_t colour = m.video.graphicsTextColour;
-  unsigned offset = unsigned{page} * layout.pageSize +
-                    unsigned(row * layout.cellHeight) * bytesPerRow + unsigned(column);
+  unsigned offset = cellOffset(layout, page, row, column);
   for (int r = 0; r < layout.cellHeight; ++r, offset += bytesPerRow) {
-    const uint8_t bits = layout.cellHeight == 14 ? glyph[r] : squeezedRow(glyph, r);
+    const uint8_t bits = cellRow(layout, character, r);
     for (int p = 0; p < 4; ++p) m.ega.planes[p][offset & 0xFFFF] = (colour >> p) & 1 ? bits : 0x00;
   }
   m.video.graphicsText[row][column] = character;
@@ -263,6 +271,24 @@ void writeTeletype(Machine& m, uint8_t character) {
       break;
   }
   updateHardwareCursor(m);
+}
+
+uint8_t graphicsTextAt(const Machine& m, int row, int column) {
+  const VideoModeLayout& layout = currentLayout(m);
+  if (!layout.graphics || row < 0 || row >= textRows || column < 0 || column >= textColumns)
+    return 0;
+  const uint8_t character = m.video.graphicsText[row][column];
+  if (character == 0) return 0;
+  // The teletype leaves the glyph's ink in its colour's planes and every other pixel black, so
+  // the planes ORed together give back the glyph's rows exactly while the cell is untouched.
+  unsigned offset = cellOffset(layout, m.video.activePage, row, column);
+  for (int r = 0; r < layout.cellHeight; ++r, offset += bytesPerRow) {
+    uint8_t shown = 0;
+    for (const auto& plane : m.ega.planes) shown |= plane[offset & 0xFFFF];
+    const uint8_t ink = m.video.graphicsTextColour != 0 ? cellRow(layout, character, r) : 0;
+    if (shown != ink) return 0;
+  }
+  return character;
 }
 
 std::span<uint8_t> textMemory(Machine& m, uint16_t segment) {

@@ -52,6 +52,10 @@ void setAllPalette(Machine& m, std::span<const uint8_t, 17> registers);
 // Teletype output at the active page's cursor. CR, LF, BS and BEL act; every other byte is
 // drawn. A character past column 79 wraps; a line feed on the bottom row scrolls the screen.
 void writeTeletype(Machine& m, uint8_t character);
+// The character the BIOS wrote at a cell of a graphics screen, as long as the cell still shows
+// it: a program that draws over the cell or clears it (pixels written straight into display
+// memory) takes the text away. 0 where no character is shown.
+uint8_t graphicsTextAt(const Machine& m, int row, int column);
 
 // Real-mode memory that the programs read: the BIOS data area at 0040h and the text screens.
 std::span<uint8_t> textMemory(Machine& m, uint16_t segment);

@@ -192,4 +192,24 @@ TEST(RenderText, GraphicsScreensHaveTextOnlyWhereTheBiosWroteIt) {
   EXPECT_FALSE(pc::renderText(*m).has_value());
 }
 
+TEST(RenderText, GraphicsTextGoesWhereTheProgramDrawsOverIt) {
+  auto m = machineInMode(0x10);
+  pc::setCursorPosition(*m, 0, 18, 0);
+  for (char c : std::string("ABCD")) pc::writeTeletype(*m, static_cast<uint8_t>(c));
+  // The program clears the cell of A straight in display memory, sets one pixel in the cell of
+  // B and clears one ink pixel of C; D keeps its pixels, and so does its text when its colour
+  // changes.
+  const int top = 18 * 14 * 80;
+  for (auto& plane : m->ega.planes)
+    for (int r = 0; r < 14; ++r) plane[top + r * 80] = 0;
+  m->ega.planes[3][top + 13 * 80 + 1] = 0x01;
+  int inked = 0;
+  while (pc::cp437Glyphs['C'][inked] == 0) ++inked;
+  for (auto& plane : m->ega.planes) plane[top + inked * 80 + 2] = 0;
+  m->ega.planes[3][top + inked * 80 + 3] = pc::cp437Glyphs['D'][inked];
+  const auto text = pc::renderText(*m);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, std::string(18, '\n') + "   D\n" + std::string(6, '\n'));
+}
+
 }   // namespace
