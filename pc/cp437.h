@@ -1,5 +1,7 @@
 // Code page 437, the PC's character set: each byte's Unicode character, and back.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,13 +9,71 @@
 
 namespace pc {
 
+// Bytes 0x00-0x1F show as the PC's graphic characters; 0x20-0x7E are ASCII; 0x7F is the house.
+inline constexpr std::array<char16_t, 256> cp437Unicode = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
 char32_t cp437ToUnicode(uint8_t byte);
-std::optional<uint8_t> unicodeToCp437(char32_t c);
+// The byte that shows c; nullopt for a character the code page lacks, which includes the
+// control characters but NUL (their bytes show graphic characters).
+constexpr std::optional<uint8_t> unicodeToCp437(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+  for (int b = 0; b < 256; ++b)
+    if (cp437Unicode[b] == c) return static_cast<uint8_t>(b);
+  return std::nullopt;
+}
 
 // Decodes one UTF-8 character at text[pos], advancing pos past it, or past the bytes read up to
 // the fault of a malformed sequence (an overlong form, a surrogate half or a cut one), which
 // gives nullopt.
-std::optional<char32_t> decodeUtf8Checked(std::string_view text, size_t& pos);
+constexpr std::optional<char32_t> decodeUtf8Checked(std::string_view text, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(pos++);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0) return std::nullopt;
+  char32_t c = lead & (0x3F >> extra);
+  for (int i = 0; i < extra; ++i) {
+    if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(pos++) & 0x3F);
+  }
+  // The shortest form only, and no surrogate halves or values past Unicode's last.
+  constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < smallest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
+  return c;
+}
 // The same with U+FFFD for a malformed sequence.
 char32_t decodeUtf8(std::string_view text, size_t& pos);
 void appendUtf8(std::string& out, char32_t c);
@@ -21,5 +81,30 @@ void appendUtf8(std::string& out, char32_t c);
 // Whole strings. Characters without a code page 437 byte give nullopt.
 std::optional<std::string> utf8ToCp437(std::string_view utf8);
 std::string cp437ToUtf8(std::string_view bytes);
+
+// A text written in the source as UTF-8 and kept as code page 437 bytes, converted when the
+// program is compiled: the programs' French texts stay readable where they are written. Control
+// characters (a line break) stay as they are; a character that code page 437 lacks, or a
+// malformed sequence, does not compile.
+template <size_t N>
+struct Cp437Text {
+  std::array<char, N> bytes{};
+  size_t length = 0;
+  constexpr std::string_view view() const { return {bytes.data(), length}; }
+};
+
+template <size_t N>
+consteval Cp437Text<N> cp437Text(const char (&utf8)[N]) {
+  const std::string_view source(utf8, N - 1);   // the literal's terminating NUL stays out
+  Cp437Text<N> text;
+  for (size_t pos = 0; pos < source.size();) {
+    const std::optional<char32_t> c = decodeUtf8Checked(source, pos);
+    if (!c) throw "not UTF-8";
+    const std::optional<uint8_t> byte = *c < 0x80 ? static_cast<uint8_t>(*c) : unicodeToCp437(*c);
+    if (!byte) throw "no code page 437 byte for this character";
+    text.bytes[text.length++] = static_cast<char>(*byte);
+  }
+  return text;
+}
 
 }  // namespace pc

@@ -17,23 +17,26 @@ constexpr uint8_t rightShift = 0x01, leftShift = 0x02, ctrl = 0x04, alt = 0x08;
 }
 
 // Make codes: what port 0x60 holds after a key whatever the modifiers, named by the key's place
-// on a US keyboard (the key of make code 0x10 is Q there and A on a French keyboard).
+// on a US keyboard (the key of make code 0x10 is Q there and A on a French keyboard). For a
+// letter it is also the scan byte of the key word, with Shift, CTRL or ALT as well.
 namespace makeCode {
-constexpr uint8_t esc = 0x01, q = 0x10, r = 0x13, s = 0x1F, n = 0x31;
+constexpr uint8_t esc = 0x01, q = 0x10, e = 0x12, r = 0x13, i = 0x17, s = 0x1F, l = 0x26,
+                  x = 0x2D, c = 0x2E, n = 0x31;
 constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40, f7 = 0x41,
                   f8 = 0x42, f9 = 0x43, f10 = 0x44;
 }  // namespace makeCode
 
-// Extended codes: the scan byte of a key word whose character is 0.
+// Extended codes: the scan byte of a key word whose character is 0. The keypad's keys with
+// NumLock on give the same scan bytes with their digit as the character.
 namespace extendedCode {
 constexpr uint8_t home = 0x47, up = 0x48, pageUp = 0x49, left = 0x4B, right = 0x4D, end = 0x4F,
                   down = 0x50, pageDown = 0x51, insert = 0x52, del = 0x53;
 }  // namespace extendedCode
 
-// Characters of the control keys, and the first printable one.
+// Characters of the control keys and the space bar; the space is the first printable one.
 namespace keyChar {
-constexpr uint8_t backspace = 0x08, tab = 0x09, enter = 0x0D, escape = 0x1B;
-constexpr uint8_t firstPrintable = 0x20;
+constexpr uint8_t backspace = 0x08, tab = 0x09, enter = 0x0D, escape = 0x1B, space = 0x20;
+constexpr uint8_t firstPrintable = space;
 }  // namespace keyChar
 
 }  // namespace pc

@@ -53,6 +53,12 @@ inline void setGraphicsRegister(uint8_t index, uint8_t value);   // gcreg::..., 
 
 // ---- BIOS video, INT 10h ------------------------------------------------------------------
 namespace bios {
+namespace videoMode {
+constexpr uint8_t colourText = 0x03;   // 80 x 25, 16 colours
+constexpr uint8_t monoText = 0x07;     // 80 x 25, monochrome
+constexpr uint8_t ega640x200 = 0x0E;   // 16 colours, four pages
+constexpr uint8_t ega640x350 = 0x10;   // 16 colours, two pages
+}  // namespace videoMode
 void setVideoMode(uint8_t mode);                          // AH=00h: 0x03, 0x07, 0x0E, 0x10
 struct VideoModeInfo { uint8_t mode; uint8_t columns; uint8_t page; };
 VideoModeInfo getVideoMode();                             // AH=0Fh
@@ -117,14 +123,14 @@ Result renameFile(std::string_view from, std::string_view to);
 Result renameReplacing(std::string_view from, std::string_view to);
 Result getFileAttributes(std::string_view name);                    // 4300h: value = attributes
 
-// Find first (4Eh) and find next (4Fh) fill the disk transfer area.
+// Find first (4Eh) and find next (4Fh) fill the disk transfer area, whose place 2Fh tells.
 struct FindData {
   uint8_t attributes = 0;
   uint16_t time = 0, date = 0;  // DOS packed time and date
   uint32_t size = 0;
   char name[256] = {};          // NUL-terminated, code page 437, as the host spells it
 };
-FindData& diskTransferArea();
+FindData& diskTransferArea();                    // 2Fh
 Result findFirst(std::string_view pattern, uint8_t attributes);
 Result findNext();
 

@@ -1,8 +1,11 @@
 // UTF-8 decoding: the well-formed sequences, and each malformed kind that the checked decoder
-// refuses (and the plain one turns into U+FFFD).
+// refuses (and the plain one turns into U+FFFD). Code page 437 texts written in UTF-8 and
+// converted at compile time.
 #include "pc/cp437.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -36,6 +39,19 @@ TEST(Utf8, CheckedDecoding) {
     pos = 0;
     EXPECT_EQ(pc::decodeUtf8(c.bytes, pos), c.expected.value_or(0xFFFD));
   }
+}
+
+TEST(Cp437Text, UsesTheSameBytesAsTheRunTimeConversion) {
+  constexpr auto text = pc::cp437Text("déplacer │ à ê è\r\n$");
+  static_assert(text.view() == "d\x82placer \xB3 \x85 \x88 \x8A\r\n$");
+  // Every character of the code page, above ASCII, converts as the run-time table has it.
+  std::string all;
+  for (int b = 0x80; b < 256; ++b) pc::appendUtf8(all, pc::cp437ToUnicode(static_cast<uint8_t>(b)));
+  constexpr auto upper = pc::cp437Text(
+      "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌"
+      "█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0");
+  ASSERT_EQ(upper.length, 128u);
+  EXPECT_EQ(std::string(upper.view()), pc::utf8ToCp437(all).value());
 }
 
 }  // namespace
