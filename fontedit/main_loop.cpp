@@ -1,0 +1,124 @@
+// Start-up, the main key loop, the quit question and leaving.
+#include <cstdio>
+#include <string>
+
+#include "fontedit/font_editor.h"
+#include "fontedit/font_files.h"
+#include "fontedit/glyph_commands.h"
+#include "fontedit/screen.h"
+#include "fontedit/texts.h"
+#include "pc/cp437.h"
+
+namespace fontedit {
+
+FontEditorState state;
+
+namespace {
+
+bool left = false;   // the video mode of the start is back
+
+void moveSelection() {
+  eraseSelectionFrame();
+  drawSelectionFrame();
+  showCurrentCharacter();
+}
+
+// The command letters, by scan code: the same with Shift, CTRL or ALT, and at the same places
+// on AZERTY and QWERTY keyboards.
+bool runLetterCommand(uint8_t scan) {
+  switch (scan) {
+    case pc::makeCode::e:
+      showMessage(texts::editHelp.view(), helpRow, 0);
+      editGlyph();
+      showMessage(texts::mainHelp.view(), helpRow, 0);
+      return true;
+    case pc::makeCode::n: newFont(); return true;
+    case pc::makeCode::l:
+      loadFontDialog(LoadForm::plain);
+      setEditorMode();
+      redrawAll();
+      return true;
+    case pc::makeCode::s:
+      saveFontDialog();
+      showMessage(texts::mainHelp.view(), helpRow, 0);
+      return true;
+    case pc::makeCode::x: exchangeGlyph(); return true;
+    case pc::makeCode::c: copyGlyph(); return true;
+    case pc::makeCode::i: importGlyph(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void setEditorMode() { pc::bios::setVideoMode(pc::bios::videoMode::ega640x350); }
+
+void takeCancelCopy() { state.cancelCopy = state.image.bytes; }
+
+int startFontEditor() {
+  state = FontEditorState{};
+  selector = FontSelectorState{};
+  left = false;
+  const pc::bios::VideoModeInfo video = pc::bios::getVideoMode();
+  state.savedVideoMode = video.mode;
+  state.savedVideoPage = video.page;
+  pc::bios::selectActivePage(0);
+  state.diskTransferArea = &pc::dos::diskTransferArea();
+  pc::setQuitHandler(leaveFontEditor);
+  setEditorMode();
+  hp48::newFontImage(state.image);
+  takeCancelCopy();
+  redrawAll();
+  while (runMainLoopTurn()) {
+  }
+  leaveFontEditor();
+  return 0;
+}
+
+bool runMainLoopTurn() {
+  const pc::bios::KeyWord k = pc::bios::readKey();
+  if (k.character == pc::keyChar::escape) return !confirmQuit();
+  // The arrows come before the heights: the keypad's 6 and 8 move even with NumLock on.
+  if (stepWithArrows(k.scan, 0, tableSize - 1)) {
+    moveSelection();
+  } else if (!runLetterCommand(k.scan) && k.character >= '6' && k.character <= '8') {
+    changeHeight(static_cast<uint16_t>(k.character - '0'));
+  }
+  return true;
+}
+
+bool readYesOrNo() {
+  for (;;) {
+    const uint8_t c = pc::bios::readKey().character | 0x20;
+    if (c == 'o') return true;
+    if (c == 'n') return false;
+  }
+}
+
+bool confirmQuit() {
+  showMessage(texts::quitQuestion.view(), helpRow, 0);
+  if (readYesOrNo()) return true;
+  showMessage(texts::mainHelp.view(), helpRow, 0);
+  return false;
+}
+
+// The mode first: setting a mode makes page 0 the active page again.
+void leaveFontEditor() {
+  if (left) return;
+  left = true;
+  pc::bios::setVideoMode(state.savedVideoMode);
+  pc::bios::selectActivePage(state.savedVideoPage);
+}
+
+void fatalExit(std::string_view text) {
+  leaveFontEditor();
+  pc::dos::printString(text);
+  // The window goes with the program: the host's terminal keeps the text.
+  const std::string shown = pc::cp437ToUtf8(text.substr(0, text.find('$')));
+  std::fprintf(stdout, "%s\n", shown.c_str());
+  std::fflush(stdout);
+  pc::bios::readKey();
+  pc::dos::exitProgram(0);
+}
+
+}  // namespace fontedit
