@@ -17,6 +17,12 @@ namespace {
 
 bool left = false;   // the video mode of the start is back
 
+// The mode first: setting a mode makes page 0 the active page again.
+void restoreStartVideo() {
+  pc::bios::setVideoMode(state.savedVideoMode);
+  pc::bios::selectActivePage(state.savedVideoPage);
+}
+
 void moveSelection() {
   eraseSelectionFrame();
   drawSelectionFrame();
@@ -102,16 +108,15 @@ bool confirmQuit() {
   return false;
 }
 
-// The mode first: setting a mode makes page 0 the active page again.
 void leaveFontEditor() {
   if (left) return;
   left = true;
-  pc::bios::setVideoMode(state.savedVideoMode);
-  pc::bios::selectActivePage(state.savedVideoPage);
+  restoreStartVideo();
 }
 
 void fatalExit(std::string_view text) {
-  leaveFontEditor();
+  left = true;
+  restoreStartVideo();
   pc::dos::printString(text);
   // The window goes with the program: the host's terminal keeps the text.
   const std::string shown = pc::cp437ToUtf8(text.substr(0, text.find('$')));

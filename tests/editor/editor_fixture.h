@@ -19,6 +19,7 @@
 #include "hp48/hp_font.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "support/font_file.h"
 #include "support/test_machine.h"
 
 namespace edtest {
@@ -40,14 +41,7 @@ inline void fillTestFont(hp48::HpFont& font, int16_t height) {
 }
 
 // The same font as a font file of 2066 bytes at height h, for the programs to load.
-inline std::string fontFile(int h) {
-  std::string f = "HPHP48-M";
-  f += std::string("\x1E\x2B\xF0\x00\x01\x00\x08\x80\x00\x00", 10);
-  f[15] = static_cast<char>(h << 4);
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r) f.push_back(static_cast<char>(hp48::reverseBits(glyphRow(c, r))));
-  return f;
-}
+inline std::string fontFile(int h) { return testsupport::fontFile(h, glyphRow); }
 
 // A key as the keyboard delivers it: the BIOS key word and the make code at port 0x60.
 struct Key {
