@@ -178,6 +178,21 @@ TEST_F(FontSelectorTest, ALongNameShowsCutAndIsChosenWhole) {
   EXPECT_EQ(tableRow(shot("loaded"), 0, 0), 5);
 }
 
+// Host directories can lie deeper than DOS can name (63 characters): the selector stays there,
+// lists it and loads from it, and its path line says only that the path is too long.
+TEST_F(FontSelectorTest, ADirectoryTooDeepToNameIsListedWithACutPath) {
+  std::string deep = "work";
+  for (int i = 0; i < 6; ++i) deep += "/DIRECTORY_" + std::to_string(i);
+  dir.write(deep + "/F.GRB", numberedFont(3));
+  options.workingDirectory = dir.file(deep);
+  run("<l> <snap deep> <Enter> <snap loaded> " + saveAs("OUT.GRB") + quit);
+  const auto screen = lines("deep");
+  EXPECT_EQ(screen[1], std::string(20, ' ') + "C:\\...");
+  EXPECT_EQ(boxName(screen, fileBox, 0), "F.GRB");
+  EXPECT_EQ(tableRow(shot("loaded"), 0, 0), 3);
+  EXPECT_TRUE(sameBytes(dir.read(deep + "/OUT.GRB"), numberedFont(3)));
+}
+
 // Each rejected file brings the selector back in its directory with the reason as its title;
 // ESC then returns to the font being edited, unchanged.
 TEST_F(FontSelectorTest, RejectedFilesGiveTheirTitlesAndEscKeepsTheEditedFont) {
