@@ -68,8 +68,8 @@ int openRegular(const std::string& path, int flags, mode_t perms = 0) {
   return fd;
 }
 
-Result takeHandle(Dos& d, int handle, int fd, uint8_t accessMode) {
-  d.files[handle] = DosFile{fd, accessMode};
+Result takeHandle(Dos& d, int handle, int fd, uint8_t accessMode, const std::string& hostPath) {
+  d.files[handle] = DosFile{fd, accessMode, hostPath, false};
   return {0, static_cast<uint32_t>(handle)};
 }
 
@@ -142,7 +142,7 @@ Result dosOpen(Dos& d, std::string_view name, uint8_t accessMode) {
   const int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
   const int fd = openRegular(p.host, flags);
   if (fd < 0) return {errorOfErrno(errno, error::accessDenied)};
-  return takeHandle(d, handle, fd, mode);
+  return takeHandle(d, handle, fd, mode, p.host);
 }
 
 Result dosCreate(Dos& d, std::string_view name, uint8_t attributes) {
@@ -160,7 +160,7 @@ Result dosCreate(Dos& d, std::string_view name, uint8_t attributes) {
     fd = openRegular(p.host, O_RDWR | O_CREAT | O_EXCL, perms);
   }
   if (fd < 0) return {errorOfErrno(errno, error::accessDenied)};
-  return takeHandle(d, handle, fd, 2);
+  return takeHandle(d, handle, fd, 2, p.host);
 }
 
 Result dosRead(Dos& d, uint16_t handle, std::span<uint8_t> buffer) {
@@ -214,7 +214,14 @@ Result dosWrite(Dos& d, uint16_t handle, std::span<const uint8_t> data) {
     }
     done += static_cast<size_t>(n);
   }
+  if (done > 0) f->written = true;
   return {0, static_cast<uint32_t>(done)};
+}
+
+std::string_view writtenPathOf(const Dos& d, uint16_t handle) {
+  if (handle >= d.files.size() || isStandardDevice(handle)) return {};
+  const DosFile& f = d.files[handle];
+  return f.fd >= 0 && f.written ? std::string_view(f.hostPath) : std::string_view();
 }
 
 Result dosClose(Dos& d, uint16_t handle) {

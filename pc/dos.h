@@ -55,6 +55,8 @@ DosConfig dosConfigFromEnvironment();
 struct DosFile {
   int fd = -1;             // host descriptor; -1 = free handle
   uint8_t accessMode = 0;  // 0 read, 1 write, 2 both
+  std::string hostPath;    // what was opened
+  bool written = false;    // a write stored bytes since the open
 };
 
 namespace dos::error {
@@ -130,6 +132,8 @@ dos::Result dosCreate(Dos& d, std::string_view name, uint8_t attributes);
 dos::Result dosRead(Dos& d, uint16_t handle, std::span<uint8_t> buffer);
 dos::Result dosWrite(Dos& d, uint16_t handle, std::span<const uint8_t> data);
 dos::Result dosClose(Dos& d, uint16_t handle);
+// The host path of an open handle that bytes were written to since its open; empty otherwise.
+std::string_view writtenPathOf(const Dos& d, uint16_t handle);
 dos::Result dosSeek(Dos& d, uint16_t handle, uint8_t origin, int32_t offset);
 dos::Result dosDelete(Dos& d, std::string_view name);
 dos::Result dosRename(Dos& d, std::string_view from, std::string_view to);

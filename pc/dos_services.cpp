@@ -7,6 +7,23 @@ namespace dos {
 
 namespace {
 Dos& state() { return machine().dos; }
+
+void tellHost(FileChange change, const std::string& hostPath) {
+  Machine& m = machine();
+  if (m.host != nullptr && !hostPath.empty()) m.host->fileChanged(m, change, hostPath);
+}
+
+// The host path a DOS name stands for now; empty when it names nothing.
+std::string hostPathOf(std::string_view name) {
+  HostPath p;
+  if (!resolvePath(state(), name, p)) return {};
+  return p.host;
+}
+
+Result renamed(Result r, std::string_view to) {
+  if (r) tellHost(FileChange::renamed, hostPathOf(to));
+  return r;
+}
 }  // namespace
 
 Result openFile(std::string_view name, uint8_t accessMode) {
@@ -21,16 +38,27 @@ Result readFile(uint16_t handle, std::span<uint8_t> buffer) {
 Result writeFile(uint16_t handle, std::span<const uint8_t> data) {
   return dosWrite(state(), handle, data);
 }
-Result closeFile(uint16_t handle) { return dosClose(state(), handle); }
+Result closeFile(uint16_t handle) {
+  // Told even when the close fails: the bytes written before it are on the host already.
+  const std::string written(writtenPathOf(state(), handle));
+  const Result r = dosClose(state(), handle);
+  tellHost(FileChange::written, written);
+  return r;
+}
 Result seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
   return dosSeek(state(), handle, origin, offset);
 }
-Result deleteFile(std::string_view name) { return dosDelete(state(), name); }
+Result deleteFile(std::string_view name) {
+  const std::string path = hostPathOf(name);
+  const Result r = dosDelete(state(), name);
+  if (r) tellHost(FileChange::deleted, path);
+  return r;
+}
 Result renameFile(std::string_view from, std::string_view to) {
-  return dosRename(state(), from, to);
+  return renamed(dosRename(state(), from, to), to);
 }
 Result renameReplacing(std::string_view from, std::string_view to) {
-  return dosRenameReplacing(state(), from, to);
+  return renamed(dosRenameReplacing(state(), from, to), to);
 }
 Result getFileAttributes(std::string_view name) { return dosGetFileAttributes(state(), name); }
 

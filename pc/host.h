@@ -1,10 +1,18 @@
 // What a host gives the emulated PC: input, time and a place to show the screen.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
 struct Machine;
+
+// How the program changed a file of the drives.
+enum class FileChange : uint8_t {
+  written,   // closed after writing into it
+  renamed,   // a rename put it there (a save puts its finished new file in place so)
+  deleted,
+};
 
 struct Host {
   virtual ~Host() = default;
@@ -16,6 +24,14 @@ struct Host {
   virtual void waitForKey(Machine& m) = 0;
   // The input status register's vertical-retrace bit; each read is a moment of the program's time.
   virtual bool verticalRetrace(Machine& m) = 0;
+  // The program changed the file at hostPath (for a rename, its new path). A host that keeps the
+  // drives somewhere else than the host's disk (the web page, in the browser's storage) stores
+  // them again; the others need nothing.
+  virtual void fileChanged(Machine& m, FileChange change, const std::string& hostPath) {
+    (void)m;
+    (void)change;
+    (void)hostPath;
+  }
   // The program is about to end with this exit status.
   virtual void exiting(Machine& m, int status) { (void)m; (void)status; }
 };
