@@ -1,6 +1,5 @@
 // The window host (window_host.h). Sections, each opened by its tag:
-//   [KEY TABLE]  SDL's scan codes as PC keys, the keys whose character the layout decides, and
-//                the shift flags of SDL's modifiers
+//   [KEY TABLE]  SDL's scan codes as PC keys, and the shift flags of SDL's modifiers
 //   [WINDOW]     the 4:3 picture in the window; opening the window
 //   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
 //                exiting; closing the window and the clock
@@ -13,7 +12,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,15 +80,6 @@ const pc::KeyDefinition* keyForScancode(SDL_Scancode scancode) {
   return nullptr;
 }
 
-// Keys whose character the host's layout decides.
-bool isLayoutKey(const pc::KeyDefinition& key) {
-  if (key.name.size() == 1) return true;   // letters and digits
-  static constexpr std::array<std::string_view, 12> symbols{
-      "Minus", "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon",
-      "Quote", "Backquote", "Comma", "Period", "Slash", "Iso102"};
-  return std::find(symbols.begin(), symbols.end(), key.name) != symbols.end();
-}
-
 bool isModifier(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL:
@@ -101,11 +90,6 @@ bool isModifier(SDL_Scancode scancode) {
     default:
       return false;
   }
-}
-
-bool isKeypadDigit(const pc::KeyDefinition& key) {
-  return key.name.size() == 3 && key.name.starts_with("KP") &&
-         ((key.name[2] >= '0' && key.name[2] <= '9') || key.name[2] == '.');
 }
 
 uint8_t shiftFlagsOf(SDL_Keymod mod) {
@@ -330,7 +314,7 @@ class WindowHost final : public pc::Host {
       text_ = TextFrom::keyWithoutMake;
       return;
     }
-    if (isLayoutKey(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
+    if (pc::layoutTypesCharacter(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
       // The character follows as text input, in the user's layout.
       pc::pressKey(m, def->makeCode, std::nullopt);
       text_ = TextFrom::layoutKey;
@@ -338,14 +322,7 @@ class WindowHost final : public pc::Host {
       return;
     }
     text_ = TextFrom::nothing;   // the key table gives the key word; drop any echo as text
-    uint8_t tableFlags = flags;
-    if (isKeypadDigit(*def) && !(mod & KMOD_NUM)) {
-      // NumLock off: the keypad is the cursor keys, and Shift gives the digits.
-      constexpr uint8_t shifts = pc::shiftBit::leftShift | pc::shiftBit::rightShift;
-      tableFlags = (flags & shifts) ? static_cast<uint8_t>(flags & ~shifts)
-                                    : static_cast<uint8_t>(flags | pc::shiftBit::leftShift);
-    }
-    pc::pressKey(m, *def, tableFlags);
+    pc::pressKey(m, *def, pc::keyTableFlags(*def, flags, (mod & KMOD_NUM) != 0));
   }
 
   void textInput(pc::Machine& m, const char* utf8) {

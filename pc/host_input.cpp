@@ -1,5 +1,9 @@
 #include "pc/host_input.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "pc/machine.h"
 #include "pc/services.h"
 
@@ -35,6 +39,24 @@ bool pressKey(Machine& m, const KeyDefinition& key, uint8_t shiftFlags) {
 }
 
 bool keyBufferEmpty(const Machine& m) { return keyboardEmpty(m.keyboard); }
+
+bool layoutTypesCharacter(const KeyDefinition& key) {
+  if (key.name.size() == 1) return true;   // letters and digits
+  static constexpr std::array<std::string_view, 12> symbols{
+      "Minus", "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon",
+      "Quote", "Backquote", "Comma", "Period", "Slash", "Iso102"};
+  return std::find(symbols.begin(), symbols.end(), key.name) != symbols.end();
+}
+
+uint8_t keyTableFlags(const KeyDefinition& key, uint8_t shiftFlags, bool numLock) {
+  const bool keypadDigit =
+      key.name.size() == 3 && key.name.starts_with("KP") &&
+      ((key.name[2] >= '0' && key.name[2] <= '9') || key.name[2] == '.');
+  if (!keypadDigit || numLock) return shiftFlags;
+  constexpr uint8_t shifts = shiftBit::leftShift | shiftBit::rightShift;
+  return (shiftFlags & shifts) ? static_cast<uint8_t>(shiftFlags & ~shifts)
+                               : static_cast<uint8_t>(shiftFlags | shiftBit::leftShift);
+}
 
 void moveMouse(Machine& m, uint16_t x, uint16_t y) {
   m.mouse.x = x;

@@ -29,6 +29,13 @@ bool pressKey(Machine& m, uint8_t makeCode, std::optional<KeyStroke> word);
 // The same with the key word the key table gives the key under these shift flags.
 bool pressKey(Machine& m, const KeyDefinition& key, uint8_t shiftFlags);
 bool keyBufferEmpty(const Machine& m);
+// The letter, digit and symbol keys of the main block: a host types the character its own
+// keyboard layout gives them (so AZERTY users type their letters), unless CTRL or ALT is held.
+// Every other key, and those with CTRL or ALT, type what the key table gives.
+bool layoutTypesCharacter(const KeyDefinition& key);
+// The shift flags to read the key table with for key: with NumLock off the keypad's digit keys
+// are the cursor keys, and Shift gives their digits.
+uint8_t keyTableFlags(const KeyDefinition& key, uint8_t shiftFlags, bool numLock);
 
 // ---- Mouse ----------------------------------------------------------------------------------
 enum class MouseButton : uint8_t { left, right };

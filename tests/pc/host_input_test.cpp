@@ -51,6 +51,41 @@ TEST_F(HostInput, AFullBufferLosesTheWordButNotTheMakeCode) {
   EXPECT_EQ(pc::inb(0x60), 0x30);
 }
 
+TEST(HostKeys, TheLayoutTypesTheMainBlockAndTheTableTheRest) {
+  for (const char* name : {"q", "m", "7", "Minus", "Semicolon", "Backquote", "Iso102", "Slash"})
+    EXPECT_TRUE(pc::layoutTypesCharacter(*pc::findKey(name))) << name;
+  // Space, Enter and Tab type the same everywhere; the keypad's symbols are no layout's.
+  for (const char* name : {"Space", "Enter", "Tab", "Esc", "F1", "Home", "KP7", "KP/", "KP-"})
+    EXPECT_FALSE(pc::layoutTypesCharacter(*pc::findKey(name))) << name;
+}
+
+TEST(HostKeys, WithoutNumLockTheKeypadDigitsAreTheCursorKeys) {
+  using namespace pc::shiftBit;
+  struct Case {
+    const char* key;
+    uint8_t flags;
+    bool numLock;
+    uint8_t tableFlags;
+  };
+  const Case cases[] = {
+      {"KP7", 0, true, 0},                          // NumLock on: the digit
+      {"KP7", 0, false, leftShift},                 // off: Home, read as the Shift column
+      {"KP.", ctrl, false, ctrl | leftShift},
+      {"KP7", rightShift, false, 0},                // off, with Shift: the digit
+      {"KP7", leftShift | rightShift, false, 0},
+      {"KP+", 0, false, 0},                         // not a digit key: as it is
+      {"KPEnter", 0, false, 0},
+      {"7", 0, false, 0},
+      {"Home", leftShift, false, leftShift},
+  };
+  for (const Case& c : cases) {
+    const pc::KeyDefinition* key = pc::findKey(c.key);
+    ASSERT_NE(key, nullptr) << c.key;
+    EXPECT_EQ(pc::keyTableFlags(*key, c.flags, c.numLock), c.tableFlags)
+        << c.key << " " << int(c.flags) << " " << c.numLock;
+  }
+}
+
 TEST_F(HostInput, TheMouseMovesAndTheRightButtonIsNeverHeld) {
   pc::moveMouse(*m, 80, 16);
   pc::pressMouseButton(*m, MouseButton::right);
