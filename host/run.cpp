@@ -10,8 +10,7 @@
 
 #include "host/script_host.h"
 #include "host/window_host.h"
-#include "pc/machine.h"
-#include "pc/services.h"
+#include "pc/host.h"
 
 namespace host {
 
@@ -71,17 +70,7 @@ int runProgram(int (*program)(), const char* windowTitle) {
     return 2;
   }
 
-  // The machine outlives the program on every way out: DOS's exit ends the process from inside
-  // the program, with this frame still on the stack.
-  auto machine = std::make_unique<pc::Machine>();
-  machine->host = host.get();   // initMachine leaves the host as it is
-  pc::initMachine(*machine, pc::dosConfigFromEnvironment());
-  pc::attachMachine(machine.get());
-  const int status = program();
-  host->exiting(*machine, status);
-  std::fflush(stdout);
-  pc::attachMachine(nullptr);
-  return status;
+  return runOnHost(*host, program);
 }
 
 }  // namespace host
