@@ -1,6 +1,6 @@
 #include "pc/render.h"
 
-#include <bit>
+#include <array>
 #include <span>
 
 #include "pc/cp437.h"
@@ -10,6 +10,12 @@
 namespace pc {
 
 namespace {
+
+// std::bit_cast, which the C++ library of the web build lacks.
+template <class To, class From>
+constexpr To bitCast(const From& from) {
+  return __builtin_bit_cast(To, from);
+}
 
 constexpr int bytesPerRow = 80;
 constexpr int cellWidth = 8, cellHeight = 14;
@@ -21,7 +27,7 @@ constexpr std::array<uint64_t, 256> makeSpread() {
   for (unsigned b = 0; b < 256; ++b) {
     std::array<uint8_t, 8> pixels{};
     for (unsigned k = 0; k < 8; ++k) pixels[k] = (b >> (7 - k)) & 1;
-    t[b] = std::bit_cast<uint64_t>(pixels);
+    t[b] = bitCast<uint64_t>(pixels);
   }
   return t;
 }
@@ -45,7 +51,7 @@ void renderGraphics(const Machine& m, int height, Frame& out) {
       const uint16_t o = static_cast<uint16_t>(rowStart + xb);   // the address counter wraps
       const uint64_t indices = spread[planes[0][o]] | spread[planes[1][o]] << 1 |
                                spread[planes[2][o]] << 2 | spread[planes[3][o]] << 3;
-      const auto index = std::bit_cast<std::array<uint8_t, 8>>(indices);
+      const auto index = bitCast<std::array<uint8_t, 8>>(indices);
       for (int k = 0; k < 8; ++k) pixel[k] = colours[index[k]];
     }
   }
