@@ -1,0 +1,349 @@
+// The web host (web_host.h). Sections, each opened by its tag:
+//   [PAGE]       the calls into the page's side (web_host.js): its event queue, its waits, the
+//                canvas, the retrace count, the file system
+//   [KEY TABLE]  KeyboardEvent.code as PC keys, and the modifiers' shift flags
+//   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
+//                fileChanged, exiting
+//   [EVENTS]     the queue's events on the machine: keys, mouse, the quick click's time-out
+//   [PRESENT]    the frame into the canvas, only when it changed; what the page shows beside it
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "pc/dos.h"
+#include "pc/host_input.h"
+#include "pc/keytable.h"
+#include "pc/machine.h"
+#include "pc/render.h"
+
+namespace host {
+
+namespace {
+
+// [PAGE] -------------------------------------------------------------------------------------
+// One event of the page's queue, as web_host.js writes it (seven 32-bit fields, then the code).
+struct PageEvent {
+  int32_t kind;
+  int32_t modifiers;   // pageModifier bits
+  int32_t character;   // the character the layout gives the key (a code point), 0 for none
+  int32_t x, y;        // the mouse across the canvas, 0 to 65535
+  int32_t button;      // 0 left, 2 right, as the DOM counts them
+  int32_t reserved;
+  char code[24];       // KeyboardEvent.code, NUL-terminated
+};
+
+namespace pageEvent {
+constexpr int32_t keyDown = 1, keyUp = 2, mouseMove = 3, mouseDown = 4, mouseUp = 5;
+}
+namespace pageModifier {
+constexpr int32_t leftShift = 1, rightShift = 2, ctrl = 4, alt = 8, numLock = 16;
+}
+// What a wait in the page ends on.
+namespace wake {
+constexpr int event = 1, frame = 2;
+}
+
+// clang-format off
+EM_JS(int, takePageEvent, (PageEvent* out), { return Module.web.takeEvent(out); });
+EM_ASYNC_JS(void, waitInPage, (int wakeOn), { await Module.web.wait(wakeOn); });
+EM_JS(double, pageRetraces, (), { return Module.web.retraces; });
+EM_JS(void, paintCanvas, (const uint8_t* rgba, int width, int height),
+      { Module.web.paint(rgba, width, height); });
+EM_JS(void, tellSettled, (int mouseHeight), { Module.web.settled(mouseHeight); });
+EM_JS(void, tellDirectory, (const char* hostPath, const char* dosPath),
+      { Module.web.setDirectory(UTF8ToString(hostPath), UTF8ToString(dosPath)); });
+EM_JS(void, tellFileChanged, (int change, const char* hostPath),
+      { Module.web.fileChanged(change, UTF8ToString(hostPath)); });
+EM_ASYNC_JS(void, endInPage, (int status), { await Module.web.end(status); });
+// clang-format on
+
+// [KEY TABLE] --------------------------------------------------------------------------------
+// KeyboardEvent.code names physical keys by their US places, as the PC's make codes do.
+struct CodeKey {
+  std::string_view code;
+  std::string_view key;
+};
+
+constexpr CodeKey codeKeys[] = {
+    {"Escape", "Esc"}, {"Minus", "Minus"}, {"Equal", "Equals"},
+    {"BracketLeft", "LeftBracket"}, {"BracketRight", "RightBracket"},
+    {"Backslash", "Backslash"}, {"IntlHash", "Backslash"}, {"Semicolon", "Semicolon"},
+    {"Quote", "Quote"}, {"Backquote", "Backquote"}, {"Comma", "Comma"},
+    {"Period", "Period"}, {"Slash", "Slash"}, {"IntlBackslash", "Iso102"},
+    {"Enter", "Enter"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}, {"Space", "Space"},
+    {"Insert", "Ins"}, {"Delete", "Del"}, {"Home", "Home"}, {"End", "End"},
+    {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"ArrowUp", "Up"}, {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+    {"NumpadDecimal", "KP."}, {"NumpadSubtract", "KP-"}, {"NumpadAdd", "KP+"},
+    {"NumpadMultiply", "KP*"}, {"NumpadDivide", "KP/"}, {"NumpadEnter", "KPEnter"},
+};
+
+// "KeyA" to "KeyZ", "Digit0" to "Digit9", "Numpad0" to "Numpad9", "F1" to "F12" follow a rule.
+const pc::KeyDefinition* keyForCode(std::string_view code) {
+  const auto oneAfter = [&](std::string_view prefix, char first, char last) -> std::string {
+    if (code.size() != prefix.size() + 1 || !code.starts_with(prefix)) return {};
+    const char c = code.back();
+    return c >= first && c <= last ? std::string(1, c) : std::string();
+  };
+  if (std::string letter = oneAfter("Key", 'A', 'Z'); !letter.empty()) {
+    letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
+    return pc::findKey(letter);
+  }
+  if (std::string digit = oneAfter("Digit", '0', '9'); !digit.empty()) return pc::findKey(digit);
+  if (std::string digit = oneAfter("Numpad", '0', '9'); !digit.empty())
+    return pc::findKey("KP" + digit);
+  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code != "F11") {
+    return pc::findKey(code);   // F11 is the page's full screen, as in the window
+  }
+  for (const CodeKey& entry : codeKeys) {
+    if (entry.code == code) return pc::findKey(entry.key);
+  }
+  return nullptr;
+}
+
+bool isModifierCode(std::string_view code) {
+  static constexpr std::string_view modifiers[] = {
+      "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
+      "MetaLeft", "MetaRight", "CapsLock", "NumLock", "ScrollLock", "AltGraph"};
+  return std::find(std::begin(modifiers), std::end(modifiers), code) != std::end(modifiers);
+}
+
+uint8_t shiftFlagsOf(int32_t modifiers) {
+  uint8_t flags = 0;
+  if (modifiers & pageModifier::rightShift) flags |= pc::shiftBit::rightShift;
+  if (modifiers & pageModifier::leftShift) flags |= pc::shiftBit::leftShift;
+  if (modifiers & pageModifier::ctrl) flags |= pc::shiftBit::ctrl;
+  if (modifiers & pageModifier::alt) flags |= pc::shiftBit::alt;   // the page leaves AltGr out
+  return flags;
+}
+
+// [HOST] -------------------------------------------------------------------------------------
+class WebHost final : public pc::Host {
+ public:
+  void poll(pc::Machine& m) override {
+    updateClock(m);
+    const bool anything = takeEvents(m);
+    const double now = emscripten_get_now();
+    if (anything || now - lastPresent_ >= 10) present(m);
+    settle(m);
+    // A program that polls in a tight loop with nothing coming is idle: the page gets the
+    // thread until an event or the next frame, so such a loop turns once a frame.
+    if (!anything && now - lastPoll_ < 2) {
+      waitInPage(wake::event | wake::frame);
+      lastPoll_ = 0;
+      return;
+    }
+    lastPoll_ = now;
+  }
+
+  void waitForKey(pc::Machine& m) override {
+    takeEvents(m);
+    while (pc::keyBufferEmpty(m)) {
+      updateClock(m);
+      present(m);
+      settle(m);
+      // A held quick click times out on the clock: frames come to look at it.
+      waitInPage(pc::mouseReleasesHeld(m) ? wake::event | wake::frame : wake::event);
+      takeEvents(m);
+    }
+    updateClock(m);
+  }
+
+  // The bit is set at the first read in each new retrace and clear after; reading it clear
+  // again within the same retrace waits for the next animation frame, so that a program
+  // counting retraces lets the page run between them.
+  bool verticalRetrace(pc::Machine& m) override {
+    for (;;) {
+      const auto retrace = static_cast<uint64_t>(pageRetraces());
+      if (retrace != retrace_) {
+        retrace_ = retrace;
+        m.retraces = retrace;
+        clearRead_ = false;
+        // Input keeps coming while the program counts retraces (the double-click window).
+        takeEvents(m);
+        return true;
+      }
+      if (!clearRead_) {
+        clearRead_ = true;
+        return false;
+      }
+      waitInPage(wake::frame);
+    }
+  }
+
+  void fileChanged(pc::Machine& m, pc::FileChange change, const std::string& hostPath) override {
+    (void)m;
+    tellFileChanged(static_cast<int>(change), hostPath.c_str());
+  }
+
+  void exiting(pc::Machine& m, int status) override {
+    present(m);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The page shows the end and keeps the program's thread: nothing runs after this.
+    endInPage(status);
+  }
+
+ private:
+  void updateClock(pc::Machine& m) {
+    m.retraces = std::max(m.retraces, static_cast<uint64_t>(pageRetraces()));
+  }
+
+  // [EVENTS] ---------------------------------------------------------------------------------
+  bool takeEvents(pc::Machine& m) {
+    releaseSeenClick(m);
+    bool any = false;
+    PageEvent event{};
+    while (takePageEvent(&event) != 0) {
+      event.code[sizeof event.code - 1] = '\0';
+      handleEvent(m, event);
+      any = true;
+    }
+    return any;
+  }
+
+  void handleEvent(pc::Machine& m, const PageEvent& event) {
+    switch (event.kind) {
+      case pageEvent::keyDown:
+        keyDown(m, event);
+        break;
+      case pageEvent::keyUp:
+        pc::setShiftState(m, shiftFlagsOf(event.modifiers));
+        break;
+      case pageEvent::mouseMove:
+        moveMouse(m, event.x, event.y);
+        break;
+      case pageEvent::mouseDown:
+      case pageEvent::mouseUp:
+        moveMouse(m, event.x, event.y);
+        mouseButton(m, event.button, event.kind == pageEvent::mouseDown);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void keyDown(pc::Machine& m, const PageEvent& event) {
+    const uint8_t flags = shiftFlagsOf(event.modifiers);
+    pc::setShiftState(m, flags);
+    const std::string_view code(event.code);
+    if (isModifierCode(code)) return;   // a Shift or AltGr before the key that types
+    const pc::KeyDefinition* def = keyForCode(code);
+    const auto character = event.character > 0
+                               ? pc::unicodeToCp437(static_cast<char32_t>(event.character))
+                               : std::nullopt;
+    if (def == nullptr) {
+      // A key the PC lacks: whatever it types comes with no make code.
+      if (character) pc::pressKey(m, 0, pc::KeyStroke{*character, 0});
+      return;
+    }
+    if (pc::layoutTypesCharacter(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
+      // The layout's character, with the key's make code; a dead key, or a character code
+      // page 437 lacks, leaves only the make code.
+      const auto word = character ? std::optional(pc::KeyStroke{*character, def->makeCode})
+                                  : std::nullopt;
+      pc::pressKey(m, def->makeCode, word);
+      return;
+    }
+    pc::pressKey(m, *def,
+                 pc::keyTableFlags(*def, flags, (event.modifiers & pageModifier::numLock) != 0));
+  }
+
+  void mouseButton(pc::Machine& m, int32_t domButton, bool down) {
+    if (domButton != 0 && domButton != 2) return;
+    const auto button = domButton == 0 ? pc::MouseButton::left : pc::MouseButton::right;
+    if (down) {
+      pc::pressMouseButton(m, button);
+    } else if (!pc::releaseMouseButton(m, button)) {
+      heldAt_ = emscripten_get_now();
+    }
+  }
+
+  // A quick click the program has not seen is let go after a moment when the program does not
+  // look at the mouse at all.
+  void releaseSeenClick(pc::Machine& m) {
+    const bool timedOut = pc::mouseReleasesHeld(m) && emscripten_get_now() - heldAt_ >= 150;
+    pc::settleMouseButtons(m, timedOut);
+  }
+
+  // The page gives the position across the canvas, which shows exactly the screen.
+  void moveMouse(pc::Machine& m, int32_t x, int32_t y) {
+    const int virtualHeight = mouseHeight(m);
+    const int vx = static_cast<int>(static_cast<int64_t>(x) * 640 / 65536);
+    const int vy = static_cast<int>(static_cast<int64_t>(y) * virtualHeight / 65536);
+    pc::moveMouse(m, static_cast<uint16_t>(std::clamp(vx, 0, 639)),
+                  static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1)));
+  }
+
+  // The mouse driver's virtual pixels down the screen.
+  static int mouseHeight(const pc::Machine& m) { return m.video.mode == 0x10 ? 350 : 200; }
+
+  // [PRESENT] --------------------------------------------------------------------------------
+  void present(pc::Machine& m) {
+    lastPresent_ = emscripten_get_now();
+    pc::renderScreen(m, frame_);
+    if (frame_.width <= 0 || frame_.height <= 0) return;
+    if (frame_.width == shownWidth_ && frame_.height == shownHeight_ && frame_.pixels == shown_) {
+      return;
+    }
+    rgba_.resize(frame_.pixels.size() * 4);
+    for (size_t i = 0; i < frame_.pixels.size(); ++i) {
+      const uint32_t p = frame_.pixels[i];
+      rgba_[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+      rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+      rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
+      rgba_[i * 4 + 3] = 0xFF;
+    }
+    paintCanvas(rgba_.data(), frame_.width, frame_.height);
+    shown_ = frame_.pixels;
+    shownWidth_ = frame_.width;
+    shownHeight_ = frame_.height;
+  }
+
+  // Everything that came has been taken and shown: the page may tell its users (and a test)
+  // so, and show the current DOS directory, where "Open file" puts what it copies.
+  void settle(pc::Machine& m) {
+    if (!pc::keyBufferEmpty(m) || pc::mouseReleasesHeld(m)) return;
+    pc::HostPath here;
+    std::string dosPath;
+    if (pc::resolvePath(m.dos, ".", here) && here.exists && here.isDirectory) {
+      dosPath = std::string(1, static_cast<char>('A' + here.drive)) + ":\\";
+      for (size_t i = 0; i < here.dosComponents.size(); ++i) {
+        if (i > 0) dosPath += '\\';
+        dosPath += pc::cp437ToUtf8(here.dosComponents[i]);
+      }
+    } else {
+      here.host.clear();
+    }
+    if (here.host != shownDirectory_ || dosPath != shownDosDirectory_) {
+      shownDirectory_ = here.host;
+      shownDosDirectory_ = dosPath;
+      tellDirectory(shownDirectory_.c_str(), shownDosDirectory_.c_str());
+    }
+    tellSettled(mouseHeight(m));
+  }
+
+  pc::Frame frame_;
+  std::vector<uint32_t> shown_;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  std::vector<uint8_t> rgba_;
+  std::string shownDirectory_, shownDosDirectory_;
+  uint64_t retrace_ = 0;
+  bool clearRead_ = false;
+  double lastPresent_ = 0, lastPoll_ = 0;
+  double heldAt_ = 0;   // when the last quick click was held for the program to see
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> makeWebHost() { return std::make_unique<WebHost>(); }
+
+}  // namespace host

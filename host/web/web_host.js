@@ -1,0 +1,341 @@
+// The page's side of the web host, compiled into each program's script ahead of it; the C++
+// side (web_host.cpp) reaches it as Module.web. It keeps:
+//   - the queue of the page's keyboard and mouse events, which only the C++ side empties;
+//   - the waits that give the browser the thread until an event or the next animation frame;
+//   - the retraces, counted at 60 a second from the animation frames;
+//   - the canvas, painted with each new frame of the screen;
+//   - the drives: C: is /c, kept in the browser's IndexedDB between visits; the defaults
+//     (/defaults) and the demo texts (/demo) come preloaded, the demo texts are copied into
+//     C:\DEMO on the first visit, and the program starts there.
+// The page (page.js) sets Module.canvas before this runs, and may set these to hear of things:
+// onFirstFrame(), onDirectory(dosPath), onSaved(hostPath), onStorage(kept), onEnd(status).
+
+Module.web = (function () {
+  'use strict';
+  const canvas = Module.canvas;
+  const context = canvas.getContext('2d', { alpha: false });
+  const drive = '/c';
+
+  // Event kinds and modifier bits as web_host.cpp reads them.
+  const kind = { keyDown: 1, keyUp: 2, mouseMove: 3, mouseDown: 4, mouseUp: 5 };
+  const modifier = { leftShift: 1, rightShift: 2, ctrl: 4, alt: 8, numLock: 16 };
+  const wakeOn = { event: 1, frame: 2 };
+
+  const web = {
+    queue: [],
+    queued: 0,           // events put in the queue so far
+    taken: 0,            // of them, taken by the host
+    settledThrough: 0,   // the host had taken and shown all these when it last settled
+    retraces: 0,
+    mouseHeight: 200,
+    directory: '',       // host path of the current DOS directory, and its DOS name
+    dosDirectory: '',
+    lastSaved: null,     // host path of the file the program last wrote or put in place
+    stats: { firstFrame: null, firstPaint: null, keys: [] },
+    ended: null,
+  };
+
+  // ---- Waits --------------------------------------------------------------------------------
+  let waiter = null;   // { wakeOn, resolve }
+
+  function wake(reason) {
+    if (waiter !== null && (waiter.wakeOn & reason) !== 0) {
+      const resolve = waiter.resolve;
+      waiter = null;
+      resolve();
+    }
+  }
+
+  web.wait = function (on) {
+    return new Promise((resolve) => {
+      waiter = { wakeOn: on, resolve };
+      if (web.queue.length > 0) wake(wakeOn.event);
+    });
+  };
+
+  // ---- Animation frames ---------------------------------------------------------------------
+  let firstFrameTime = null;
+  let paintedKey = null;   // a key's time, once the canvas has shown what it did
+
+  function onAnimationFrame(time) {
+    if (firstFrameTime === null) firstFrameTime = time;
+    // 60 retraces a second whatever the display's rate; never backwards.
+    web.retraces = Math.max(web.retraces, Math.round((time - firstFrameTime) * 0.06));
+    // The canvas painted since the last frame is on the screen with this one.
+    const now = performance.now();
+    if (web.stats.firstFrame !== null && web.stats.firstPaint === null) {
+      web.stats.firstPaint = now;
+    }
+    if (paintedKey !== null) {
+      paintedKey.toFrame = now - paintedKey.time;
+      paintedKey = null;
+    }
+    wake(wakeOn.frame);
+    requestAnimationFrame(onAnimationFrame);
+  }
+  requestAnimationFrame(onAnimationFrame);
+
+  // ---- Events -------------------------------------------------------------------------------
+  function push(event) {
+    const last = web.queue[web.queue.length - 1];
+    if (event.kind === kind.mouseMove && last !== undefined && last.kind === kind.mouseMove) {
+      web.queue[web.queue.length - 1] = event;   // only where the mouse got to matters
+      return;
+    }
+    web.queue.push(event);
+    ++web.queued;
+    wake(wakeOn.event);
+  }
+
+  // Which Shift, CTRL and ALT keys are down, from their own key events; the modifiers each
+  // event carries correct them when a key went up unseen (outside the page).
+  const held = {
+    ShiftLeft: false, ShiftRight: false, ControlLeft: false, ControlRight: false,
+    AltLeft: false, AltRight: false,
+  };
+
+  function modifiersOf(e) {
+    if (!e.shiftKey) held.ShiftLeft = held.ShiftRight = false;
+    if (!e.ctrlKey) held.ControlLeft = held.ControlRight = false;
+    if (!e.altKey) held.AltLeft = false;
+    const altGr = e.getModifierState('AltGraph');
+    let bits = 0;
+    if (held.ShiftLeft || (e.shiftKey && !held.ShiftRight)) bits |= modifier.leftShift;
+    if (held.ShiftRight) bits |= modifier.rightShift;
+    // AltGr chooses characters: some systems report it as CTRL and ALT together.
+    if (e.ctrlKey && !altGr) bits |= modifier.ctrl;
+    if ((held.AltLeft || (e.altKey && !held.AltRight)) && !altGr) bits |= modifier.alt;
+    if (e.getModifierState('NumLock')) bits |= modifier.numLock;
+    return bits;
+  }
+
+  function characterOf(e) {
+    const characters = Array.from(e.key);
+    return characters.length === 1 ? characters[0].codePointAt(0) : 0;
+  }
+
+  canvas.addEventListener('keydown', (e) => {
+    if (e.code in held) held[e.code] = true;
+    e.preventDefault();   // F5, CTRL+S, Tab and the others belong to the program
+    if (e.code === 'F11') {
+      if (!e.repeat) web.toggleFullScreen();
+      return;
+    }
+    if (web.ended !== null) return;
+    push({ kind: kind.keyDown, modifiers: modifiersOf(e), character: characterOf(e),
+           code: e.code, time: e.timeStamp });
+  });
+
+  canvas.addEventListener('keyup', (e) => {
+    if (e.code in held) held[e.code] = false;
+    e.preventDefault();
+    push({ kind: kind.keyUp, modifiers: modifiersOf(e) });
+  });
+
+  canvas.addEventListener('blur', () => {
+    for (const key in held) held[key] = false;
+    push({ kind: kind.keyUp, modifiers: 0 });
+  });
+
+  // The mouse across the canvas, which shows the whole screen and nothing else, 0 to 65535.
+  function mouseEvent(eventKind, e) {
+    const box = canvas.getBoundingClientRect();
+    const across = (v, from, size) => Math.min(65535, Math.max(0,
+        Math.floor((v - from) / size * 65536)));
+    return { kind: eventKind, x: across(e.clientX, box.left, box.width),
+             y: across(e.clientY, box.top, box.height), button: e.button };
+  }
+
+  let buttonsDown = 0;
+  canvas.addEventListener('mousedown', (e) => {
+    e.preventDefault();
+    canvas.focus();
+    buttonsDown |= 1 << e.button;
+    push(mouseEvent(kind.mouseDown, e));
+  });
+  // A button pressed on the screen is let go wherever the mouse is then.
+  window.addEventListener('mouseup', (e) => {
+    if ((buttonsDown & (1 << e.button)) === 0) return;
+    buttonsDown &= ~(1 << e.button);
+    push(mouseEvent(kind.mouseUp, e));
+  });
+  window.addEventListener('mousemove', (e) => {
+    if (buttonsDown === 0 && e.target !== canvas) return;
+    push(mouseEvent(kind.mouseMove, e));
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // What web_host.cpp's PageEvent holds: seven 32-bit fields, then 24 bytes of code.
+  web.takeEvent = function (out) {
+    const e = web.queue.shift();
+    if (e === undefined) return 0;
+    ++web.taken;
+    const at = out >> 2;
+    HEAP32[at] = e.kind;
+    HEAP32[at + 1] = e.modifiers || 0;
+    HEAP32[at + 2] = e.character || 0;
+    HEAP32[at + 3] = e.x || 0;
+    HEAP32[at + 4] = e.y || 0;
+    HEAP32[at + 5] = e.button || 0;
+    HEAP32[at + 6] = 0;
+    stringToUTF8(e.code || '', out + 28, 24);
+    if (e.kind === kind.keyDown) {
+      web.stats.keys.push({ time: e.time, toCanvas: null, toFrame: null });
+      if (web.stats.keys.length > 200) web.stats.keys.shift();
+    }
+    return 1;
+  };
+
+  web.settled = function (mouseHeight) {
+    web.settledThrough = web.taken;
+    web.mouseHeight = mouseHeight;   // the mouse driver's virtual pixels down the screen
+  };
+
+  // ---- The canvas ---------------------------------------------------------------------------
+  let image = null;
+
+  web.paint = function (rgba, width, height) {
+    if (image === null || image.width !== width || image.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+    }
+    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    context.putImageData(image, 0, 0);
+    const now = performance.now();
+    if (web.stats.firstFrame === null) {
+      web.stats.firstFrame = now;
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    }
+    // The last key taken, if it is still waiting for its picture.
+    const key = web.stats.keys[web.stats.keys.length - 1];
+    if (key !== undefined && key.toCanvas === null) {
+      key.toCanvas = now - key.time;
+      paintedKey = key;
+    }
+  };
+
+  web.toggleFullScreen = function () {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      canvas.requestFullscreen().catch(() => {});
+    }
+  };
+
+  // ---- The drives ---------------------------------------------------------------------------
+  let storageKept = true;
+  let syncing = false, syncAgain = false;
+  let synced = [];   // resolvers waiting for the drives to be stored
+
+  function store() {
+    if (!storageKept) return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) console.warn('The drives could not be stored:', error);
+      if (syncAgain) {
+        syncAgain = false;
+        store();
+        return;
+      }
+      const waiting = synced;
+      synced = [];
+      waiting.forEach((resolve) => resolve());
+    });
+  }
+
+  web.whenStored = function () {
+    if (!syncing) return Promise.resolve();
+    return new Promise((resolve) => synced.push(resolve));
+  };
+  web.storing = () => syncing;
+
+  function exists(path) {
+    return FS.analyzePath(path).exists;
+  }
+
+  function copyDirectory(from, to) {
+    FS.mkdirTree(to);
+    for (const name of FS.readdir(from)) {
+      if (name === '.' || name === '..') continue;
+      FS.writeFile(to + '/' + name, FS.readFile(from + '/' + name));
+    }
+  }
+
+  Module.preRun = [].concat(Module.preRun || [], [function () {
+    // Read when the C library starts, before main.
+    ENV.TAVO_DRIVE_C = drive;
+    ENV.TAVO_HOME = drive + '/HP/KESTRA';   // seeded by the program from /defaults
+    FS.mkdir(drive);
+    FS.mount(IDBFS, {}, drive);
+    addRunDependency('web-drives');
+    FS.syncfs(true, (error) => {
+      if (error) {
+        storageKept = false;   // private windows may have no IndexedDB: this visit only
+        console.warn('The browser keeps no files for this page:', error);
+      }
+      if (Module.onStorage) Module.onStorage(storageKept);
+      removeRunDependency('web-drives');
+    });
+    // Before main, once the preloaded files are in place.
+    addOnPreMain(function () {
+      if (!exists(drive + '/DEMO')) {
+        copyDirectory('/demo', drive + '/DEMO');
+        store();
+      }
+      FS.chdir(drive + '/DEMO');
+    });
+  }]);
+
+  web.setDirectory = function (hostPath, dosPath) {
+    web.directory = hostPath;
+    web.dosDirectory = dosPath;
+    if (Module.onDirectory) Module.onDirectory(dosPath);
+  };
+
+  // change: 0 written, 1 renamed into place, 2 deleted (pc::FileChange).
+  web.fileChanged = function (change, hostPath) {
+    if (change === 2) {
+      if (web.lastSaved === hostPath) web.lastSaved = null;
+    } else {
+      web.lastSaved = hostPath;
+    }
+    store();
+    if (Module.onSaved) Module.onSaved(web.lastSaved);
+  };
+
+  // A file from the user's computer into the current DOS directory. Only the name's last part
+  // is used, and characters DOS reads as separators become '_'. Returns the DOS name, or null
+  // with a reason.
+  web.addFile = function (name, bytes, replace) {
+    const base = String(name).split(/[/\\]/).pop().replace(/[:\x00-\x1f]/g, '_');
+    if (base === '' || base === '.' || base === '..') return { error: 'This name is no file name.' };
+    if (web.directory === '') return { error: 'The program is on no drive that can be written.' };
+    const path = web.directory + '/' + base;
+    if (exists(path) && !replace) return { exists: base };
+    FS.writeFile(path, bytes);
+    store();
+    const dos = web.dosDirectory.endsWith('\\') ? web.dosDirectory : web.dosDirectory + '\\';
+    return { dosName: dos + base };
+  };
+
+  web.readFile = function (hostPath) {
+    if (hostPath === null || !exists(hostPath)) return null;
+    return FS.readFile(hostPath);
+  };
+
+  // ---- The end ------------------------------------------------------------------------------
+  web.end = async function (status) {
+    web.ended = status;
+    await web.whenStored();
+    if (Module.onEnd) Module.onEnd(status);
+    await new Promise(() => {});   // the program's thread stays here: nothing runs after it
+  };
+
+  return web;
+})();
