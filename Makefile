@@ -1,11 +1,15 @@
 # A thin layer over CMake. `make` builds everything into build/,
 # `make run` starts the text editor on the demo setup, `make run-fontedit` the font editor on the
-# bundled fonts, `make test` runs every test.
+# bundled fonts, `make test` runs every test, `make web` builds the web page into build-web/ and
+# `make serve` shows it on 127.0.0.1.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure run run-fontedit test bench clean
+WEB   ?= build-web
+PORT  ?= 8048
+
+.PHONY: all deps configure run run-fontedit test bench web serve clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,9 +31,19 @@ run-fontedit: all
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The page's generated files (glyphs, default fonts) come from the native build.
+web: all
+	@tools/install-deps.sh web
+	cmake -DSOURCE=$(CURDIR) -DNATIVE=$(CURDIR)/$(BUILD) -DOUT=$(CURDIR)/$(WEB) -DJOBS=$(JOBS) \
+	      -P cmake/BuildWeb.cmake
+	@echo "The page is in $(WEB)/: make serve, then open http://127.0.0.1:$(PORT)/"
+
+serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(PORT)
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench/*_bench; do $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB)

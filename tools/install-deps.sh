@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Safe to run again:
-# it asks apt only for what is missing.
+# it asks apt only for what is missing. `install-deps.sh web` adds what the web page needs:
+# emscripten to build it (`make web`), and chromium for its browser test.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -11,6 +12,13 @@ packages=(
   xfonts-base          # public-domain misc-fixed bitmaps for the HP48 fonts
   xfonts-utils         # bdftopcf, which a test runs on the BDF that hpconv writes
 )
+if [ "${1:-}" = web ]; then
+  packages+=(
+    emscripten         # C++ to WebAssembly, with its prebuilt libraries: nothing downloaded
+    chromium           # headless, for the page's test
+    python3            # the test's DevTools driver and `make serve`
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

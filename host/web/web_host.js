@@ -5,8 +5,9 @@
 //   - the retraces, counted at 60 a second from the animation frames;
 //   - the canvas, painted with each new frame of the screen;
 //   - the drives: C: is /c, kept in the browser's IndexedDB between visits; the defaults
-//     (/defaults) and the demo texts (/demo) come preloaded, the demo texts are copied into
-//     C:\DEMO on the first visit, and the program starts there.
+//     (/defaults) and the demo texts (/demo) come preloaded and are copied into C:\HP\KESTRA
+//     and C:\DEMO on the first visit. The program starts in C:\DEMO, or in the directory below
+//     C: that Module.startIn names.
 // The page (page.js) sets Module.canvas before this runs, and may set these to hear of things:
 // onFirstFrame(), onDirectory(dosPath), onSaved(hostPath), onStorage(kept), onEnd(status).
 
@@ -259,18 +260,19 @@ Module.web = (function () {
     return FS.analyzePath(path).exists;
   }
 
-  function copyDirectory(from, to) {
+  function copyFiles(from, to, names) {
     FS.mkdirTree(to);
-    for (const name of FS.readdir(from)) {
-      if (name === '.' || name === '..') continue;
-      FS.writeFile(to + '/' + name, FS.readFile(from + '/' + name));
-    }
+    for (const name of names) FS.writeFile(to + '/' + name, FS.readFile(from + '/' + name));
+  }
+
+  function copyDirectory(from, to) {
+    copyFiles(from, to, FS.readdir(from).filter((n) => n !== '.' && n !== '..'));
   }
 
   Module.preRun = [].concat(Module.preRun || [], [function () {
     // Read when the C library starts, before main.
     ENV.TAVO_DRIVE_C = drive;
-    ENV.TAVO_HOME = drive + '/HP/KESTRA';   // seeded by the program from /defaults
+    ENV.TAVO_HOME = drive + '/HP/KESTRA';
     FS.mkdir(drive);
     FS.mount(IDBFS, {}, drive);
     addRunDependency('web-drives');
@@ -282,13 +284,19 @@ Module.web = (function () {
       if (Module.onStorage) Module.onStorage(storageKept);
       removeRunDependency('web-drives');
     });
-    // Before main, once the preloaded files are in place.
+    // Before main, once the preloaded files are in place. A first visit's C:\HP\KESTRA gets
+    // the defaults, the parameter file last, as a first start does on a PC.
     addOnPreMain(function () {
-      if (!exists(drive + '/DEMO')) {
-        copyDirectory('/demo', drive + '/DEMO');
+      const home = drive + '/HP/KESTRA';
+      const firstVisit = !exists(home);
+      if (firstVisit) {
+        const names = FS.readdir('/defaults').filter((n) => n !== '.' && n !== '..');
+        names.sort((a, b) => (a === 'TAVO.PAR') - (b === 'TAVO.PAR'));
+        copyFiles('/defaults', home, names);
+        if (!exists(drive + '/DEMO')) copyDirectory('/demo', drive + '/DEMO');
         store();
       }
-      FS.chdir(drive + '/DEMO');
+      FS.chdir(drive + '/' + (Module.startIn || 'DEMO'));
     });
   }]);
 

@@ -8,6 +8,7 @@
   const programs = {
     tavo: {
       title: 'tavo — HP48 text editor',
+      startIn: 'DEMO',
       help: `<table>
         <tr><td>F10</td><td>file menu: L load, S save as, N new</td></tr>
         <tr><td>F1 / F2</td><td>block begin / end</td></tr>
@@ -19,11 +20,15 @@
     },
     fontedit: {
       title: 'fontedit — HP48 font editor',
+      startIn: 'HP/KESTRA',
       help: `<table>
-        <tr><td>arrows</td><td>move; Space sets a pixel</td></tr>
-        <tr><td>Esc</td><td>quit</td></tr>
+        <tr><td>L</td><td>load a font (Tab, arrows, Enter)</td></tr>
+        <tr><td>arrows</td><td>move the frame over the glyphs</td></tr>
+        <tr><td>E</td><td>edit the glyph: arrows, Space sets a point, Enter keeps, Esc drops</td></tr>
+        <tr><td>S</td><td>save: a name, Enter, then O</td></tr>
+        <tr><td>Esc</td><td>quit (O = yes)</td></tr>
         <tr><td>F11</td><td>full screen</td></tr></table>
-        <p>The fonts are in C:\\HP\\KESTRA.</p>`,
+        <p>The fonts are in C:\\HP\\KESTRA; tavo shows HPFONT8.GRB.</p>`,
     },
   };
 
@@ -59,6 +64,7 @@
 
   window.Module = {
     canvas,
+    startIn: program.startIn,
     print: (text) => output.push(text),
     printErr: (text) => console.warn(text),
     onFirstFrame: () => {

@@ -1,0 +1,249 @@
+"""Headless Chromium driven through its DevTools protocol on a pipe, a static file server on
+127.0.0.1, and PNG reading: what the browser tests of the web page need, from Python's
+standard library alone."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import zlib
+
+
+class DevToolsError(Exception):
+    pass
+
+
+def find_chromium():
+    for path in ("/usr/lib/chromium/chromium", shutil.which("chromium") or ""):
+        if path and os.access(path, os.X_OK):
+            return path
+    raise DevToolsError("no chromium: install Debian's chromium package")
+
+
+class Browser:
+    """One headless Chromium with a fresh profile, and one page in it.
+
+    Commands go to Chromium's fd 3 and answers come from its fd 4, each message a JSON text
+    ended by a NUL byte (--remote-debugging-pipe)."""
+
+    def __init__(self, width=1280, height=800):
+        self.profile = tempfile.mkdtemp(prefix="tavo-chromium-")
+        self.downloads = os.path.join(self.profile, "downloads")
+        os.mkdir(self.downloads)
+        to_browser_read, self._to_browser = os.pipe()
+        self._from_browser, from_browser_write = os.pipe()
+        args = [
+            find_chromium(), "--headless=new", "--disable-gpu", "--disable-dev-shm-usage",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+            "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
+            "--window-size=%d,%d" % (width, height), "about:blank",
+        ]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")   # Chromium's sandbox refuses to run as root
+
+        def give_pipes():
+            # dup2 leaves the copies open across exec; every other descriptor of ours is
+            # close-on-exec, as Python opens them.
+            command, answer = os.dup(to_browser_read), os.dup(from_browser_write)
+            os.dup2(command, 3)
+            os.dup2(answer, 4)
+
+        self.process = subprocess.Popen(
+            args, close_fds=False, preexec_fn=give_pipes,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self._buffer = b""
+        self._next_id = 0
+        self.events = []
+        self.session = None
+        self._attach_page()
+
+    # ---- the protocol ------------------------------------------------------------------------
+    def _read_message(self, deadline):
+        while b"\0" not in self._buffer:
+            if time.monotonic() > deadline:
+                raise DevToolsError("chromium did not answer in time")
+            chunk = os.read(self._from_browser, 1 << 16)
+            if not chunk:
+                raise DevToolsError("chromium closed its pipe")
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def send(self, method, params=None, session=True, timeout=30):
+        self._next_id += 1
+        message = {"id": self._next_id, "method": method, "params": params or {}}
+        if session and self.session is not None:
+            message["sessionId"] = self.session
+        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self._read_message(deadline)
+            if answer.get("id") == self._next_id:
+                if "error" in answer:
+                    raise DevToolsError("%s: %s" % (method, answer["error"]))
+                return answer.get("result", {})
+            if "method" in answer:
+                self.events.append(answer)
+
+    def _attach_page(self):
+        targets = self.send("Target.getTargets", session=False)["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.send("Target.attachToTarget",
+                                 {"targetId": page["targetId"], "flatten": True},
+                                 session=False)["sessionId"]
+        self.send("Page.enable")
+        self.send("Runtime.enable")
+        # A headless page has no window focus of its own: without this, focus() and key
+        # events would not reach the canvas.
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.send("Browser.setDownloadBehavior",
+                  {"behavior": "allow", "downloadPath": self.downloads}, session=False)
+
+    def evaluate(self, expression, timeout=30):
+        result = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
+                                                "returnByValue": True}, timeout=timeout)
+        if "exceptionDetails" in result:
+            raise DevToolsError("page: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=30, what=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(0.02)
+        raise DevToolsError("timed out waiting for " + (what or expression))
+
+    def navigate(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def close(self):
+        try:
+            self.send("Browser.close", session=False, timeout=5)
+        except (DevToolsError, OSError):
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self._to_browser)
+        os.close(self._from_browser)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    # ---- input -------------------------------------------------------------------------------
+    def key(self, kind, code, key, modifiers=0, virtual_key=0, location=0):
+        self.send("Input.dispatchKeyEvent", {
+            "type": kind, "code": code, "key": key, "modifiers": modifiers,
+            "windowsVirtualKeyCode": virtual_key, "location": location})
+
+    def mouse(self, kind, x, y, click_count=1):
+        params = {"type": kind, "x": x, "y": y}
+        if kind != "mouseMoved":
+            params.update({"button": "left", "clickCount": click_count})
+        self.send("Input.dispatchMouseEvent", params)
+
+    def set_file_input(self, selector, path):
+        document = self.send("DOM.getDocument")
+        node = self.send("DOM.querySelector",
+                         {"nodeId": document["root"]["nodeId"], "selector": selector})
+        self.send("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": [path]})
+
+
+class StaticServer:
+    """The page's directory served on 127.0.0.1, on a port the system picks."""
+
+    def __init__(self, directory):
+        handler = functools.partial(QuietHandler, directory=directory)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d/%s" % (self.port, path)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def log_message(self, format, *args):
+        pass
+
+
+# ---- images ----------------------------------------------------------------------------------
+def read_png(data):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG, without interlacing."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, chunk = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if chunk == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif chunk == b"IDAT":
+            idat += body
+        elif chunk == b"IEND":
+            break
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError("only 8-bit RGB or RGBA PNGs are read here")
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            upper_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - upper_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else upper_left
+                line[i] = (line[i] + predictor) & 0xFF
+        previous = line
+        if channels == 4:
+            line = bytearray(b for i, b in enumerate(line) if i % 4 != 3)
+        rows.append(bytes(line))
+    return width, height, rows
+
+
+def canvas_rgb(browser):
+    """(width, height, rows of RGB bytes) of the page's canvas as it holds its pixels."""
+    value = browser.evaluate("""(() => {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 4)
+          text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+        return [canvas.width, canvas.height, btoa(text)];
+    })()""")
+    width, height, pixels = value
+    rgb = base64.b64decode(pixels)
+    return width, height, [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]

@@ -1,0 +1,400 @@
+"""The web page in a real browser, against the script host.
+
+Each program runs twice on the same key script: once under the script host (native, in virtual
+time, writing snapshots), once in the page in headless Chromium, where the keys and clicks are
+real browser input events. The canvas must hold exactly the script host's snapshot at each
+<snap>; what the program saved must download with the same bytes; and the files must still be
+there when the page is opened again, as they are for the script host's second run.
+
+Run it inside a network namespace of its own (isolated.sh): it brings loopback up and refuses
+to run where any other interface exists.
+
+    web_test.py --site DIR --build DIR --program tavo|fontedit [--keep DIR]
+"""
+
+import argparse
+import fcntl
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import devtools
+
+# ---- the scenarios ---------------------------------------------------------------------------
+# A visit: a key script in the script host's grammar, and the files the page's "Open file"
+# copies in before it (the script host finds them in place). `saved` is what the program saves
+# and the page then offers for download.
+SCENARIOS = {
+    "tavo": {
+        "start": "DEMO",
+        "visits": [
+            {
+                "open": {"NOTE.TXT": b"A note from the computer\nsecond line\n"},
+                "keys": """
+                    "Hello, HP48!" <Enter> "Second line" <snap typed>
+                    <F10> <l> <snap selector>
+                    <dclick 32 16> <snap loaded>            # WELCOME.TXT, by the mouse
+                    <End> " (web)" <snap edited>
+                    <F10> <s> "OUT.TXT" <Enter> <snap saved>
+                    <F10> <l> <Tab> "NOTE.TXT" <Enter> <snap note>
+                    <Esc> "o"
+                """,
+                "saved": "OUT.TXT",
+            },
+            {
+                # Opened again: what was saved and copied in is still there.
+                "keys": """
+                    <F10> <l> <snap again>
+                    <Tab> "OUT.TXT" <Enter> <snap reloaded>
+                    <Esc> "o"
+                """,
+            },
+        ],
+    },
+    "fontedit": {
+        "start": "HP/KESTRA",
+        "visits": [
+            {
+                "keys": """
+                    <snap start>
+                    <l> <snap selector> <Down> <Down> <Enter> <snap loaded>   # HPFONT8.GRB
+                    <Right> <Right> <Right> <Right> <Down> <e> <snap editing>  # A, code 65
+                    <Space> <Right> <Down> <Space> <Enter> <snap edited>
+                    <s> "MYFONT.GRB" <Enter> <o> <snap saved> <Space>
+                    <Esc> <o>
+                """,
+                "saved": "MYFONT.GRB",
+            },
+            {
+                "keys": """
+                    <l> <snap again> <Down> <Down> <Down> <Enter>      # MYFONT.GRB
+                    <Right> <Right> <Right> <Right> <Down> <e> <snap reloaded>
+                    <Esc> <Esc> <o>
+                """,
+            },
+        ],
+    },
+}
+
+# ---- keys ------------------------------------------------------------------------------------
+NAMED_KEYS = {   # script name: (KeyboardEvent.code, key, Windows virtual key)
+    "Enter": ("Enter", "Enter", 13), "Esc": ("Escape", "Escape", 27),
+    "Tab": ("Tab", "Tab", 9), "Backspace": ("Backspace", "Backspace", 8),
+    "Space": ("Space", " ", 32), "Ins": ("Insert", "Insert", 45),
+    "Del": ("Delete", "Delete", 46), "Home": ("Home", "Home", 36), "End": ("End", "End", 35),
+    "PgUp": ("PageUp", "PageUp", 33), "PgDn": ("PageDown", "PageDown", 34),
+    "Up": ("ArrowUp", "ArrowUp", 38), "Down": ("ArrowDown", "ArrowDown", 40),
+    "Left": ("ArrowLeft", "ArrowLeft", 37), "Right": ("ArrowRight", "ArrowRight", 39),
+}
+for n in range(1, 13):
+    NAMED_KEYS["F%d" % n] = ("F%d" % n, "F%d" % n, 111 + n)
+
+# The US layout's punctuation: character: (code, shifted, virtual key).
+US_SYMBOLS = {}
+for code, plain, shifted, vk in [
+        ("Minus", "-", "_", 189), ("Equal", "=", "+", 187), ("BracketLeft", "[", "{", 219),
+        ("BracketRight", "]", "}", 221), ("Backslash", "\\", "|", 220),
+        ("Semicolon", ";", ":", 186), ("Quote", "'", '"', 222), ("Backquote", "`", "~", 192),
+        ("Comma", ",", "<", 188), ("Period", ".", ">", 190), ("Slash", "/", "?", 191)]:
+    US_SYMBOLS[plain] = (code, False, vk)
+    US_SYMBOLS[shifted] = (code, True, vk)
+for digit, shifted in zip("1234567890", "!@#$%^&*()"):
+    US_SYMBOLS[digit] = ("Digit" + digit, False, ord(digit))
+    US_SYMBOLS[shifted] = ("Digit" + digit, True, ord(digit))
+US_SYMBOLS[" "] = ("Space", False, 32)
+
+MODIFIER_KEYS = {   # script prefix: (code, key, virtual key, location, CDP modifier bit)
+    "S": ("ShiftLeft", "Shift", 16, 1, 8), "RS": ("ShiftRight", "Shift", 16, 2, 8),
+    "C": ("ControlLeft", "Control", 17, 1, 2), "A": ("AltLeft", "Alt", 18, 1, 1),
+}
+
+
+def character_key(c):
+    """(code, key, virtual key, shifted) that types c on a US keyboard."""
+    if "a" <= c <= "z":
+        return "Key" + c.upper(), c, ord(c.upper()), False
+    if "A" <= c <= "Z":
+        return "Key" + c, c, ord(c), True
+    code, shifted, vk = US_SYMBOLS[c]
+    return code, c, vk, shifted
+
+
+def tokens_of(script):
+    """The script's tokens: ('text', s), ('key', mods, name), or (verb, args...)."""
+    out = []
+    for line in script.splitlines():
+        raw = line.split("#", 1)[0].strip()
+        position = 0
+        while position < len(raw):
+            if raw[position].isspace():
+                position += 1
+            elif raw[position] == '"':
+                end, text = position + 1, ""
+                while raw[end] != '"':
+                    if raw[end] == "\\":
+                        end += 1
+                    text += raw[end]
+                    end += 1
+                out.append(("text", text))
+                position = end + 1
+            else:
+                end = raw.index(">", position)
+                words = raw[position + 1:end].split()
+                position = end + 1
+                if words[0] in ("click", "dclick", "snap", "wait"):
+                    out.append(tuple(words))
+                else:
+                    *mods, name = words[0].split("-")
+                    out.append(("key", mods, name))
+    return out
+
+
+class Page:
+    """The page in the browser, fed the script's tokens as real input events."""
+
+    def __init__(self, browser):
+        self.browser = browser
+
+    def wait_until_settled(self):
+        # Everything sent has been taken and shown, and stays so over two frames.
+        settled = """(() => { const w = Module.web;
+            return w.ended !== null || (w.queue.length === 0 && w.settledThrough === w.queued);
+        })()"""
+        for _ in range(3):
+            self.browser.wait_for(settled, what="the page to take its input")
+            self.browser.evaluate(
+                "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+            if self.browser.evaluate(settled):
+                return
+        raise devtools.DevToolsError("the page does not settle")
+
+    def modifier(self, prefix, down, bits):
+        code, key, vk, location, bit = MODIFIER_KEYS[prefix]
+        self.browser.key("keyDown" if down else "keyUp", code, key, bits, vk, location)
+
+    def press(self, code, key, vk, mods=()):
+        bits = 0
+        for prefix in mods:
+            bits |= MODIFIER_KEYS[prefix][4]
+            self.modifier(prefix, True, bits)
+        self.browser.key("keyDown", code, key, bits, vk)
+        self.browser.key("keyUp", code, key, bits, vk)
+        for prefix in reversed(list(mods)):
+            bits &= ~MODIFIER_KEYS[prefix][4]
+            self.modifier(prefix, False, bits)
+
+    def type_text(self, text):
+        for c in text:
+            if ord(c) > 0x7E:
+                # Outside ASCII: a key no PC key table has, as the script host types it.
+                self.press("", c, 0)
+                continue
+            code, key, vk, shifted = character_key(c)
+            self.press(code, key, vk, ("S",) if shifted else ())
+
+    def cell_position(self, column, row):
+        box = self.browser.evaluate("""(() => {
+            const b = document.getElementById('screen').getBoundingClientRect();
+            return [b.left, b.top, b.width, b.height, Module.web.mouseHeight]; })()""")
+        left, top, width, height, virtual_height = box
+        return (left + (int(column) * 8 + 0.5) * width / 640,
+                top + (int(row) * 8 + 0.5) * height / virtual_height)
+
+    def click(self, column, row, clicks):
+        x, y = self.cell_position(column, row)
+        self.browser.mouse("mouseMoved", x, y)
+        for n in range(1, clicks + 1):
+            self.browser.mouse("mousePressed", x, y, n)
+            self.browser.mouse("mouseReleased", x, y, n)
+
+    def run(self, script, on_snap):
+        for token in tokens_of(script):
+            if token[0] == "text":
+                self.type_text(token[1])
+            elif token[0] == "key":
+                _, mods, name = token
+                if name in NAMED_KEYS:
+                    code, key, vk = NAMED_KEYS[name]
+                else:
+                    code, key, vk, _ = character_key(name)
+                self.press(code, key, vk, mods)
+            elif token[0] in ("click", "dclick"):
+                self.click(token[1], token[2], 1 if token[0] == "click" else 2)
+            elif token[0] == "wait":
+                time.sleep(int(token[1]) / 60)
+            elif token[0] == "snap":
+                self.wait_until_settled()
+                on_snap(token[1])
+
+
+# ---- the isolation ---------------------------------------------------------------------------
+def bring_loopback_up():
+    interfaces = sorted(name for _, name in socket.if_nameindex())
+    if interfaces != ["lo"]:
+        sys.exit("web_test.py: run me where only loopback exists (isolated.sh), not with %s"
+                 % ", ".join(interfaces))
+    SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sH14x", b"lo", 0)
+        flags = struct.unpack("16sH14x", fcntl.ioctl(s, SIOCGIFFLAGS, request))[1]
+        fcntl.ioctl(s, SIOCSIFFLAGS, struct.pack("16sH14x", b"lo", flags | IFF_UP))
+
+
+# ---- the script host -------------------------------------------------------------------------
+def run_script_host(program, drive, start, keys, snapshots):
+    os.makedirs(snapshots, exist_ok=True)
+    keys_file = os.path.join(snapshots, "keys.txt")
+    with open(keys_file, "w") as f:
+        f.write(keys)
+    environment = dict(os.environ, TAVO_HOST="script", TAVO_KEYS=keys_file,
+                       TAVO_SNAPSHOTS=snapshots, TAVO_DRIVE_C=drive,
+                       TAVO_HOME=os.path.join(drive, "HP", "KESTRA"), TAVO_DEFAULTS="")
+    result = subprocess.run([program], cwd=os.path.join(drive, start), env=environment,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    if result.returncode != 0:
+        raise AssertionError("the script host ended with %d: %s"
+                             % (result.returncode, result.stderr.decode(errors="replace")))
+
+
+# ---- the test --------------------------------------------------------------------------------
+class Failures:
+    def __init__(self):
+        self.messages = []
+
+    def check(self, ok, message):
+        if not ok:
+            self.messages.append(message)
+            print("FAIL: " + message, flush=True)
+        return ok
+
+
+def compare_snapshot(failures, browser, expected_png, name, keep):
+    with open(expected_png, "rb") as f:
+        expected = devtools.read_png(f.read())
+    actual = devtools.canvas_rgb(browser)
+    if actual[:2] != expected[:2]:
+        failures.check(False, "%s: the canvas is %dx%d, the snapshot %dx%d"
+                       % ((name,) + actual[:2] + expected[:2]))
+        return
+    width = expected[0]
+    differing = [(x, y) for y in range(expected[1]) if actual[2][y] != expected[2][y]
+                 for x in range(width) if actual[2][y][x * 3:x * 3 + 3] !=
+                 expected[2][y][x * 3:x * 3 + 3]]
+    if differing and keep:
+        shot = browser.send("Page.captureScreenshot", {"format": "png"})
+        with open(os.path.join(keep, name + "-page.png"), "wb") as f:
+            import base64
+            f.write(base64.b64decode(shot["data"]))
+    failures.check(not differing, "%s: %d pixels differ from the script host's, the first at %s"
+                   % (name, len(differing), differing[:1]))
+    print("%s: %s" % (name, "same pixels" if not differing else "differs"), flush=True)
+
+
+def download_last_saved(browser, expected_name, timeout=20):
+    browser.evaluate("document.getElementById('download').click()")
+    target = os.path.join(browser.downloads, expected_name)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(target):
+            with open(target, "rb") as f:
+                return f.read()
+        time.sleep(0.05)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True, help="the built page (build-web)")
+    parser.add_argument("--build", required=True, help="the native build tree")
+    parser.add_argument("--program", required=True, choices=sorted(SCENARIOS))
+    parser.add_argument("--keep", help="keep the snapshots and page screenshots here")
+    args = parser.parse_args()
+    bring_loopback_up()
+
+    scenario = SCENARIOS[args.program]
+    work = args.keep or tempfile.mkdtemp(prefix="tavo-web-test-")
+    os.makedirs(work, exist_ok=True)
+    drive = os.path.join(work, "c")
+    shutil.rmtree(drive, ignore_errors=True)
+    # As the page lays out a first visit's C:.
+    shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo"),
+                    os.path.join(drive, "DEMO"))
+    shutil.copytree(os.path.join(args.build, "tavo-defaults"), os.path.join(drive, "HP", "KESTRA"))
+    failures = Failures()
+    server = devtools.StaticServer(args.site)
+    browser = devtools.Browser()
+    try:
+        for number, visit in enumerate(scenario["visits"], 1):
+            snapshots = os.path.join(work, "visit%d" % number)
+            for name, data in visit.get("open", {}).items():
+                with open(os.path.join(drive, scenario["start"], name), "wb") as f:
+                    f.write(data)
+            run_script_host(os.path.join(args.build, args.program), drive, scenario["start"],
+                            visit["keys"], snapshots)
+
+            started = time.monotonic()
+            browser.navigate(server.url("index.html?program=" + args.program))
+            browser.wait_for("typeof Module !== 'undefined' && Module.web !== undefined && "
+                             "Module.web.stats.firstFrame !== null", timeout=60,
+                             what="the program's first frame")
+            print("visit %d: first frame after %.0f ms" % (number,
+                  (time.monotonic() - started) * 1000), flush=True)
+            browser.evaluate("document.getElementById('screen').focus()")
+            page = Page(browser)
+            page.wait_until_settled()
+            for name, data in visit.get("open", {}).items():
+                path = os.path.join(work, "upload", name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(data)
+                browser.set_file_input("#open-input", path)
+                browser.wait_for("document.getElementById('status').textContent"
+                                 ".includes('%s')" % name, what="the copy of " + name)
+                browser.evaluate("document.getElementById('screen').focus()")
+
+            page.run(visit["keys"], lambda name: compare_snapshot(
+                failures, browser, os.path.join(snapshots, name + ".png"), name, args.keep))
+            browser.wait_for("Module.web.ended !== null && "
+                             "!document.getElementById('ended').hidden",
+                             what="the program's end")
+            if "saved" in visit:
+                with open(os.path.join(drive, scenario["start"], visit["saved"]), "rb") as f:
+                    expected = f.read()
+                downloaded = download_last_saved(browser, visit["saved"])
+                failures.check(downloaded == expected,
+                               "the download of %s is not what the script host saved"
+                               % visit["saved"])
+            for event in browser.events:
+                if event["method"] == "Runtime.exceptionThrown":
+                    failures.check(False, "visit %d: the page threw %s" % (
+                        number, event["params"]["exceptionDetails"].get("text")))
+                elif (event["method"] == "Runtime.consoleAPICalled" and
+                      event["params"]["type"] in ("error", "warning")):
+                    failures.check(False, "visit %d: the page said %s" % (
+                        number, [a.get("value") for a in event["params"]["args"]]))
+            browser.events.clear()
+            keys = browser.evaluate("Module.web.stats.keys")
+            painted = sorted(k["toFrame"] for k in keys if k.get("toFrame") is not None)
+            if painted:
+                print("visit %d: %d keys, key to painted frame: median %.1f ms, max %.1f ms"
+                      % (number, len(painted), painted[len(painted) // 2], painted[-1]),
+                      flush=True)
+    finally:
+        browser.close()
+        server.close()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    if failures.messages:
+        print("%d checks failed" % len(failures.messages))
+        return 1
+    print("web page: all snapshots and downloads as the script host's")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
