@@ -80,10 +80,14 @@ class Browser:
         return json.loads(message)
 
     def send(self, method, params=None, session=True, timeout=30):
+        """A command to the page (session True), to the browser (False), or to the page of
+        another session id."""
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params or {}}
-        if session and self.session is not None:
+        if session is True and self.session is not None:
             message["sessionId"] = self.session
+        elif isinstance(session, str):
+            message["sessionId"] = session
         os.write(self._to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.monotonic() + timeout
         while True:
@@ -109,23 +113,34 @@ class Browser:
         self.send("Browser.setDownloadBehavior",
                   {"behavior": "allow", "downloadPath": self.downloads}, session=False)
 
-    def evaluate(self, expression, timeout=30):
+    def evaluate(self, expression, timeout=30, session=True):
         result = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
-                                                "returnByValue": True}, timeout=timeout)
+                                                "returnByValue": True},
+                           session=session, timeout=timeout)
         if "exceptionDetails" in result:
             raise DevToolsError("page: %s" % result["exceptionDetails"])
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=30, what=None):
+    def wait_for(self, expression, timeout=30, what=None, session=True):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
+            if self.evaluate(expression, session=session):
                 return
             time.sleep(0.02)
         raise DevToolsError("timed out waiting for " + (what or expression))
 
     def navigate(self, url):
         self.send("Page.navigate", {"url": url})
+
+    def open_tab(self, url):
+        """A second tab on url: (target id, session id)."""
+        target = self.send("Target.createTarget", {"url": url}, session=False)["targetId"]
+        session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                            session=False)["sessionId"]
+        return target, session
+
+    def close_tab(self, target):
+        self.send("Target.closeTarget", {"targetId": target}, session=False)
 
     def close(self):
         try:

@@ -347,6 +347,16 @@ def main():
             browser.evaluate("document.getElementById('screen').focus()")
             page = Page(browser)
             page.wait_until_settled()
+            if number == 1:
+                # A second tab would store its own copy of the drives over this one's.
+                target, session = browser.open_tab(server.url("index.html?program=tavo"))
+                browser.wait_for("document.getElementById('status').textContent"
+                                 ".includes('already open in another tab')", session=session,
+                                 what="the second tab to refuse")
+                failures.check(not browser.evaluate("typeof Module.web !== 'undefined'",
+                                                    session=session),
+                               "a second tab started a program beside the first")
+                browser.close_tab(target)
             for name, data in visit.get("open", {}).items():
                 path = os.path.join(work, "upload", name)
                 os.makedirs(os.path.dirname(path), exist_ok=True)

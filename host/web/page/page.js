@@ -43,6 +43,7 @@
   const openInput = $('open-input');
   const downloadButton = $('download');
   const output = [];
+  let storageKept = true;
 
   document.title = program.title;
   $('choose-' + name).setAttribute('aria-current', 'page');
@@ -73,10 +74,16 @@
       canvas.focus();
     },
     onStorage: (kept) => {
+      storageKept = kept;
       if (!kept) say('This browser keeps no files for this page: download what you save.');
     },
     onDirectory: (dosPath) => {
-      $('where').textContent = dosPath === '' ? '' : 'Open file copies into ' + dosPath;
+      const where = $('where');
+      where.textContent = '';
+      if (dosPath === '') return;
+      const path = document.createElement('code');
+      path.textContent = dosPath;
+      where.append('Open file copies into ', path);
     },
     onSaved: showSaved,
     onEnd: (status) => {
@@ -85,8 +92,10 @@
       $('output').textContent = output.join('\n');
       $('ended').hidden = false;
       openButton.disabled = true;
-      say('Your files are kept in this browser.');
+      say(storageKept ? 'Your files are kept in this browser.'
+                      : 'This browser keeps no files for this page.');
       $('restart').focus();
+      releaseDrives();
     },
   };
   showSaved(null);
@@ -132,8 +141,49 @@
     if (Module.web !== undefined && Module.web.storing()) e.preventDefault();
   });
 
-  const script = document.createElement('script');
-  script.src = name + '.js';
-  script.onerror = () => say(name + ' is not part of this page yet.');
-  document.body.appendChild(script);
+  // Both programs keep C: in the same storage of this browser, each tab from its own copy:
+  // a second tab storing its copy would take away what the first saved. So the program runs
+  // in one tab at a time.
+  let releaseDrives = () => {};
+
+  function start() {
+    const script = document.createElement('script');
+    script.src = name + '.js';
+    script.onerror = () => say(name + ' is not part of this page yet.');
+    document.body.appendChild(script);
+  }
+
+  function refuse() {
+    say('tavo or fontedit is already open in another tab of this browser: ' +
+        'end it there, then reload this page.');
+  }
+
+  if (navigator.locks !== undefined) {
+    navigator.locks.request('tavo-drives', { ifAvailable: true }, (lock) => {
+      if (lock === null) {
+        refuse();
+        return undefined;
+      }
+      start();
+      return new Promise((resolve) => { releaseDrives = resolve; });
+    });
+  } else {
+    // Without locks (a page served over plain HTTP from another host): ask the other tabs.
+    const channel = new BroadcastChannel('tavo-drives');
+    let running = false, answered = false;
+    channel.onmessage = (e) => {
+      if (e.data === 'who' && running) channel.postMessage('running');
+      if (e.data === 'running') answered = true;
+    };
+    channel.postMessage('who');
+    setTimeout(() => {
+      if (answered) {
+        refuse();
+        return;
+      }
+      running = true;
+      releaseDrives = () => { running = false; };
+      start();
+    }, 200);
+  }
 })();
