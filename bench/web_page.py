@@ -1,0 +1,94 @@
+"""Figures of the web page in headless Chromium: the size of its files, the time from opening
+the page to its first frame, and a typed character's time from the key event to the painted
+canvas. Run it where only loopback exists, as the page's test does:
+
+    tests/web/isolated.sh python3 bench/web_page.py build-web
+"""
+
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import devtools  # noqa: E402
+import web_test  # noqa: E402
+
+FIRST_FRAME = ("typeof Module !== 'undefined' && Module.web !== undefined && "
+               "Module.web.stats.firstPaint !== null")
+
+
+def sizes(site):
+    print("files of the page (bytes, and gzip -9 as a server may send them):")
+    total = total_gzip = 0
+    for name in sorted(os.listdir(site)):
+        path = os.path.join(site, name)
+        if not os.path.isfile(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        packed = len(gzip.compress(data, 9))
+        total, total_gzip = total + len(data), total_gzip + packed
+        print("  %-16s %8d %8d" % (name, len(data), packed))
+    print("  %-16s %8d %8d" % ("all", total, total_gzip))
+
+
+def first_frames(server, program, runs):
+    first, again = [], []
+    for _ in range(runs):
+        browser = devtools.Browser()   # a fresh profile: a first visit
+        try:
+            for visits in (first, again):
+                browser.navigate(server.url("index.html?program=" + program))
+                browser.wait_for(FIRST_FRAME, timeout=60)
+                # Milliseconds since the navigation started, to the canvas and to the screen.
+                visits.append(browser.evaluate("[Module.web.stats.firstFrame, "
+                                               "Module.web.stats.firstPaint]"))
+        finally:
+            browser.close()
+    for label, times in (("first visit", first), ("next visit", again)):
+        print("  %s: first frame painted %.0f ms (median of %d; canvas %.0f ms)" % (
+            label, statistics.median(t[1] for t in times), len(times),
+            statistics.median(t[0] for t in times)))
+
+
+def key_latency(server, count):
+    browser = devtools.Browser()
+    try:
+        browser.navigate(server.url("index.html?program=tavo"))
+        browser.wait_for(FIRST_FRAME, timeout=60)
+        browser.evaluate("document.getElementById('screen').focus()")
+        page = web_test.Page(browser)
+        page.wait_until_settled()
+        for i in range(count):
+            page.type_text("abcdefghijklmnopqrstuvwxyz"[i % 26])
+            page.wait_until_settled()
+            time.sleep(0.03)
+        keys = browser.evaluate("Module.web.stats.keys")
+    finally:
+        browser.close()
+    for field, label in (("toCanvas", "to the canvas"), ("toFrame", "to the painted frame")):
+        times = sorted(k[field] for k in keys if k.get(field) is not None)
+        print("  key event %s: median %.1f ms, 90%% %.1f ms, max %.1f ms (%d keys)" % (
+            label, statistics.median(times), times[int(len(times) * 0.9)], times[-1],
+            len(times)))
+
+
+def main():
+    site = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    web_test.bring_loopback_up()
+    sizes(site)
+    server = devtools.StaticServer(site)
+    try:
+        for program in ("tavo", "fontedit"):
+            print(program + ":")
+            first_frames(server, program, 5)
+        print("tavo, typing:")
+        key_latency(server, 40)
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()
