@@ -1,7 +1,7 @@
 // The web host (web_host.h). Sections, each opened by its tag:
 //   [PAGE]       the calls into the page's side (web_host.js): its event queue, its waits, the
 //                canvas, the retrace count, the file system
-//   [KEY TABLE]  KeyboardEvent.code as PC keys, and the modifiers' shift flags
+//   [KEY TABLE]  the modifiers' shift flags (the keys themselves: page_keys.h)
 //   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
 //                fileChanged, exiting
 //   [EVENTS]     the queue's events on the machine: keys, mouse, the quick click's time-out
@@ -14,13 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "host/web/page_keys.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/host_input.h"
-#include "pc/keytable.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 
@@ -66,56 +65,6 @@ EM_ASYNC_JS(void, endInPage, (int status), { await Module.web.end(status); });
 // clang-format on
 
 // [KEY TABLE] --------------------------------------------------------------------------------
-// KeyboardEvent.code names physical keys by their US places, as the PC's make codes do.
-struct CodeKey {
-  std::string_view code;
-  std::string_view key;
-};
-
-constexpr CodeKey codeKeys[] = {
-    {"Escape", "Esc"}, {"Minus", "Minus"}, {"Equal", "Equals"},
-    {"BracketLeft", "LeftBracket"}, {"BracketRight", "RightBracket"},
-    {"Backslash", "Backslash"}, {"IntlHash", "Backslash"}, {"Semicolon", "Semicolon"},
-    {"Quote", "Quote"}, {"Backquote", "Backquote"}, {"Comma", "Comma"},
-    {"Period", "Period"}, {"Slash", "Slash"}, {"IntlBackslash", "Iso102"},
-    {"Enter", "Enter"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}, {"Space", "Space"},
-    {"Insert", "Ins"}, {"Delete", "Del"}, {"Home", "Home"}, {"End", "End"},
-    {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"ArrowUp", "Up"}, {"ArrowDown", "Down"},
-    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
-    {"NumpadDecimal", "KP."}, {"NumpadSubtract", "KP-"}, {"NumpadAdd", "KP+"},
-    {"NumpadMultiply", "KP*"}, {"NumpadDivide", "KP/"}, {"NumpadEnter", "KPEnter"},
-};
-
-// "KeyA" to "KeyZ", "Digit0" to "Digit9", "Numpad0" to "Numpad9", "F1" to "F12" follow a rule.
-const pc::KeyDefinition* keyForCode(std::string_view code) {
-  const auto oneAfter = [&](std::string_view prefix, char first, char last) -> std::string {
-    if (code.size() != prefix.size() + 1 || !code.starts_with(prefix)) return {};
-    const char c = code.back();
-    return c >= first && c <= last ? std::string(1, c) : std::string();
-  };
-  if (std::string letter = oneAfter("Key", 'A', 'Z'); !letter.empty()) {
-    letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
-    return pc::findKey(letter);
-  }
-  if (std::string digit = oneAfter("Digit", '0', '9'); !digit.empty()) return pc::findKey(digit);
-  if (std::string digit = oneAfter("Numpad", '0', '9'); !digit.empty())
-    return pc::findKey("KP" + digit);
-  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code != "F11") {
-    return pc::findKey(code);   // F11 is the page's full screen, as in the window
-  }
-  for (const CodeKey& entry : codeKeys) {
-    if (entry.code == code) return pc::findKey(entry.key);
-  }
-  return nullptr;
-}
-
-bool isModifierCode(std::string_view code) {
-  static constexpr std::string_view modifiers[] = {
-      "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
-      "MetaLeft", "MetaRight", "CapsLock", "NumLock", "ScrollLock", "AltGraph"};
-  return std::find(std::begin(modifiers), std::end(modifiers), code) != std::end(modifiers);
-}
-
 uint8_t shiftFlagsOf(int32_t modifiers) {
   uint8_t flags = 0;
   if (modifiers & pageModifier::rightShift) flags |= pc::shiftBit::rightShift;
@@ -232,29 +181,9 @@ class WebHost final : public pc::Host {
   }
 
   void keyDown(pc::Machine& m, const PageEvent& event) {
-    const uint8_t flags = shiftFlagsOf(event.modifiers);
-    pc::setShiftState(m, flags);
-    const std::string_view code(event.code);
-    if (isModifierCode(code)) return;   // a Shift or AltGr before the key that types
-    const pc::KeyDefinition* def = keyForCode(code);
-    const auto character = event.character > 0
-                               ? pc::unicodeToCp437(static_cast<char32_t>(event.character))
-                               : std::nullopt;
-    if (def == nullptr) {
-      // A key the PC lacks: whatever it types comes with no make code.
-      if (character) pc::pressKey(m, 0, pc::KeyStroke{*character, 0});
-      return;
-    }
-    if (pc::layoutTypesCharacter(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
-      // The layout's character, with the key's make code; a dead key, or a character code
-      // page 437 lacks, leaves only the make code.
-      const auto word = character ? std::optional(pc::KeyStroke{*character, def->makeCode})
-                                  : std::nullopt;
-      pc::pressKey(m, def->makeCode, word);
-      return;
-    }
-    pc::pressKey(m, *def,
-                 pc::keyTableFlags(*def, flags, (event.modifiers & pageModifier::numLock) != 0));
+    pressPageKey(m, {event.code, static_cast<char32_t>(std::max(event.character, 0)),
+                     shiftFlagsOf(event.modifiers),
+                     (event.modifiers & pageModifier::numLock) != 0});
   }
 
   void mouseButton(pc::Machine& m, int32_t domButton, bool down) {

@@ -25,18 +25,30 @@ import time
 
 import devtools
 
+# A French (AZERTY) keyboard's keys for some characters, as its browser reports them: the
+# physical key's code and the character the layout gives; ê takes a dead key first.
+AZERTY = {
+    "a": [("KeyQ", "a")], "q": [("KeyA", "q")], "z": [("KeyW", "z")], "m": [("Semicolon", "m")],
+    "é": [("Digit2", "é")], "à": [("Digit0", "à")], "è": [("Digit7", "è")],
+    "ê": [("BracketLeft", "Dead"), ("KeyE", "ê")],
+}
+
 # ---- the scenarios ---------------------------------------------------------------------------
 # A visit: a key script in the script host's grammar, and the files the page's "Open file"
 # copies in before it (the script host finds them in place). `saved` is what the program saves
-# and the page then offers for download.
+# and the page then offers for download. `layout` types those characters of the script's texts
+# as another keyboard would; the script host types them its own way, and the screen must not
+# tell the difference.
 SCENARIOS = {
     "tavo": {
         "start": "DEMO",
         "visits": [
             {
                 "open": {"NOTE.TXT": b"A note from the computer\nsecond line\n"},
+                "layout": AZERTY,
                 "keys": """
-                    "Hello, HP48!" <Enter> "Second line" <snap typed>
+                    "Hello, HP48!" <Enter> "Second line" <Enter>
+                    "déjà vu, être à Québec, zèle maximum" <snap typed>
                     <F10> <l> <snap selector>
                     <dclick 32 16> <snap loaded>            # WELCOME.TXT, by the mouse
                     <End> " (web)" <snap edited>
@@ -157,8 +169,9 @@ def tokens_of(script):
 class Page:
     """The page in the browser, fed the script's tokens as real input events."""
 
-    def __init__(self, browser):
+    def __init__(self, browser, layout=None):
         self.browser = browser
+        self.layout = layout or {}
 
     def wait_until_settled(self):
         # Everything sent has been taken and shown, and stays so over two frames.
@@ -190,6 +203,10 @@ class Page:
 
     def type_text(self, text):
         for c in text:
+            if c in self.layout:
+                for code, key in self.layout[c]:
+                    self.press(code, key, 0)
+                continue
             if ord(c) > 0x7E:
                 # Outside ASCII: a key no PC key table has, as the script host types it.
                 self.press("", c, 0)
@@ -345,7 +362,7 @@ def main():
             print("visit %d: first frame after %.0f ms" % (number,
                   (time.monotonic() - started) * 1000), flush=True)
             browser.evaluate("document.getElementById('screen').focus()")
-            page = Page(browser)
+            page = Page(browser, visit.get("layout"))
             page.wait_until_settled()
             if number == 1:
                 # A second tab would store its own copy of the drives over this one's.
