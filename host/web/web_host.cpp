@@ -22,6 +22,7 @@
 #include "pc/host_input.h"
 #include "pc/machine.h"
 #include "pc/render.h"
+#include "pc/services.h"
 
 namespace host {
 
@@ -213,7 +214,9 @@ class WebHost final : public pc::Host {
   }
 
   // The mouse driver's virtual pixels down the screen.
-  static int mouseHeight(const pc::Machine& m) { return m.video.mode == 0x10 ? 350 : 200; }
+  static int mouseHeight(const pc::Machine& m) {
+    return m.video.mode == pc::bios::videoMode::ega640x350 ? 350 : 200;
+  }
 
   // [PRESENT] --------------------------------------------------------------------------------
   void present(pc::Machine& m) {

@@ -216,12 +216,18 @@ Module.web = (function () {
     }
   };
 
+  // In full screen the page may take the keys a browser otherwise keeps for itself (CTRL+N,
+  // CTRL+W, Esc): the programs use them. Holding Esc still leaves full screen.
   web.toggleFullScreen = function () {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else {
-      canvas.requestFullscreen().catch(() => {});
+      return;
     }
+    canvas.requestFullscreen().then(() => {
+      if (navigator.keyboard !== undefined && navigator.keyboard.lock !== undefined) {
+        navigator.keyboard.lock().catch(() => {});
+      }
+    }).catch(() => {});
   };
 
   // ---- The drives ---------------------------------------------------------------------------
