@@ -223,7 +223,8 @@ Module.web = (function () {
       document.exitFullscreen();
       return;
     }
-    canvas.requestFullscreen().then(() => {
+    // The canvas's box, so that the canvas keeps its 4:3 shape in it.
+    canvas.parentElement.requestFullscreen().then(() => {
       if (navigator.keyboard !== undefined && navigator.keyboard.lock !== undefined) {
         navigator.keyboard.lock().catch(() => {});
       }
