@@ -1,7 +1,7 @@
 // The web host (web_host.h). Sections, each opened by its tag:
 //   [PAGE]       the calls into the page's side (web_host.js): its event queue, its waits, the
 //                canvas, the retrace count, the file system
-//   [KEY TABLE]  the modifiers' shift flags (the keys themselves: page_keys.h)
+//   [MODIFIERS]  the page's modifier bits as shift flags (the keys themselves: page_keys.h)
 //   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
 //                fileChanged, exiting
 //   [EVENTS]     the queue's events on the machine: keys, mouse, the quick click's time-out
@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -39,6 +40,8 @@ struct PageEvent {
   int32_t reserved;
   char code[24];       // KeyboardEvent.code, NUL-terminated
 };
+static_assert(offsetof(PageEvent, code) == 28 && sizeof(PageEvent) == 52,
+              "web_host.js writes the fields at these places");
 
 namespace pageEvent {
 constexpr int32_t keyDown = 1, keyUp = 2, mouseMove = 3, mouseDown = 4, mouseUp = 5;
@@ -65,7 +68,7 @@ EM_JS(void, tellFileChanged, (int change, const char* hostPath),
 EM_ASYNC_JS(void, endInPage, (int status), { await Module.web.end(status); });
 // clang-format on
 
-// [KEY TABLE] --------------------------------------------------------------------------------
+// [MODIFIERS] --------------------------------------------------------------------------------
 uint8_t shiftFlagsOf(int32_t modifiers) {
   uint8_t flags = 0;
   if (modifiers & pageModifier::rightShift) flags |= pc::shiftBit::rightShift;
