@@ -13,6 +13,7 @@ to run where any other interface exists.
 """
 
 import argparse
+import base64
 import fcntl
 import os
 import shutil
@@ -305,7 +306,6 @@ def compare_snapshot(failures, browser, expected_png, name, keep):
     if differing and keep:
         shot = browser.send("Page.captureScreenshot", {"format": "png"})
         with open(os.path.join(keep, name + "-page.png"), "wb") as f:
-            import base64
             f.write(base64.b64decode(shot["data"]))
     failures.check(not differing, "%s: %d pixels differ from the script host's, the first at %s"
                    % (name, len(differing), differing[:1]))
