@@ -15,6 +15,7 @@ to run where any other interface exists.
 import argparse
 import base64
 import fcntl
+import json
 import os
 import shutil
 import socket
@@ -312,6 +313,12 @@ def compare_snapshot(failures, browser, expected_png, name, keep):
     print("%s: %s" % (name, "same pixels" if not differing else "differs"), flush=True)
 
 
+def status_says(text):
+    """An expression: the page's status line holds text (false while the page still loads)."""
+    return ("(document.getElementById('status') || {textContent: ''}).textContent"
+            ".includes(%s)" % json.dumps(text))
+
+
 def download_last_saved(browser, expected_name, timeout=20):
     browser.evaluate("document.getElementById('download').click()")
     target = os.path.join(browser.downloads, expected_name)
@@ -367,8 +374,7 @@ def main():
             if number == 1:
                 # A second tab would store its own copy of the drives over this one's.
                 target, session = browser.open_tab(server.url("index.html?program=tavo"))
-                browser.wait_for("document.getElementById('status').textContent"
-                                 ".includes('already open in another tab')", session=session,
+                browser.wait_for(status_says("already open in another tab"), session=session,
                                  what="the second tab to refuse")
                 failures.check(not browser.evaluate("typeof Module.web !== 'undefined'",
                                                     session=session),
@@ -380,8 +386,7 @@ def main():
                 with open(path, "wb") as f:
                     f.write(data)
                 browser.set_file_input("#open-input", path)
-                browser.wait_for("document.getElementById('status').textContent"
-                                 ".includes('%s')" % name, what="the copy of " + name)
+                browser.wait_for(status_says(name), what="the copy of " + name)
                 browser.evaluate("document.getElementById('screen').focus()")
 
             page.run(visit["keys"], lambda name: compare_snapshot(
