@@ -2,7 +2,7 @@
 the page to its first frame, and a typed character's time from the key event to the painted
 canvas. Run it where only loopback exists, as the page's test does:
 
-    tests/web/isolated.sh python3 bench/web_page.py build-web
+    tests/web/isolated.sh python3 -B bench/web_page.py build-web
 """
 
 import gzip
