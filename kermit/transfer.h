@@ -1,0 +1,121 @@
+// One Kermit transaction as a state machine over bytes: sending files, receiving them, or asking a
+// server (the calculator in server mode) for files or to finish. Stop and wait: each packet is
+// acknowledged (Y) or asked for again (N) before the next goes.
+//
+// The layer around it owns the line and the clock. It starts the transfer, writes what output
+// holds after every call, feeds the bytes that arrive to receiveBytes, and calls expireTimer when
+// no packet came within the timeout after the last bytes it wrote. Twice the machine waits for the
+// layer: when a file header arrives (status nameCheck: the layer picks where the file goes and
+// calls acceptFile) and when a file is complete (status fileStore: the layer stores incomingData
+// and calls confirmStored). cancelTransfer ends everything and tells the other side why.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kermit/init_params.h"
+#include "kermit/packet.h"
+
+namespace kermit {
+
+enum class Role {
+  send,      // S F D... Z, F D... Z, B
+  receive,   // the same, from the other side
+  get,       // R with a name, then as receive; a server answers with the files
+  finish,    // G F: a server leaves server mode
+};
+
+struct OutgoingFile {
+  std::string name;             // as the other side is told it
+  std::vector<uint8_t> bytes;
+};
+
+struct TransferSetup {
+  Role role = Role::receive;
+  InitParams mine;              // what this side asks for in its S packet or its answer
+  Parity parity = Parity::none;
+  int retryLimit = 10;          // times in a row a packet may be sent again or asked for again
+  size_t maxFileBytes = size_t{16} << 20;   // a longer incoming file is refused
+  std::vector<OutgoingFile> files;          // send: the files, in order
+  std::vector<std::string> remoteNames;     // get: the names asked for, one transaction each
+};
+
+enum class Status { running, nameCheck, fileStore, done, failed };
+
+enum class Failure {
+  none,
+  noAnswer,      // the other side never sent a packet
+  retries,       // the retry limit, after the other side had answered
+  otherSide,     // the other side sent an error packet
+  refused,       // the layer cancelled (a file it cannot store, an interruption)
+  protocol,      // the other side broke the protocol, or cannot do what the line needs
+};
+
+struct CompletedFile {
+  std::string name;
+  size_t bytes = 0;
+  bool discarded = false;   // the sender gave the file up; nothing was stored
+};
+
+// What a progress line shows.
+struct Progress {
+  std::string file;         // the file under way: its name as sent, or as stored
+  size_t bytes = 0;         // of it sent or received so far
+  size_t total = 0;         // its size when sending, else 0
+  int packets = 0;          // sent and received in the whole transfer
+  int retries = 0;          // packets sent again and asked for again, in the whole transfer
+};
+
+enum class Phase {
+  sendInit, sendFile, sendData, sendEnd, sendBreak,   // a sender, awaiting the acknowledgement
+  receiveInit, receiveFile, receiveData,              // a receiver, awaiting the next packet
+  request,                                            // R sent, awaiting the server's S
+  pause,                                              // get: between two names (see below)
+  finishing,                                          // G sent, awaiting its acknowledgement
+  over,
+};
+
+struct Transfer {
+  TransferSetup setup;
+  Status status = Status::running;
+  Failure failure = Failure::none;
+  std::string error;                      // why it failed, for the user
+  std::vector<uint8_t> output;            // bytes for the line, for the layer to write and clear
+  Progress progress;
+  std::vector<CompletedFile> completed;   // files sent or stored, in order
+
+  std::vector<uint8_t> incomingName;      // nameCheck: the name the other side gave, decoded
+  std::vector<uint8_t> incomingData;      // fileStore: the whole file
+
+  // The machine's own state.
+  Phase phase = Phase::over;
+  Session session;
+  bool negotiated = false;     // the S exchange is done: the session's check type and prefixes
+  bool heard = false;          // some packet came from the other side, good or damaged
+  int seq = 0;                 // of the packet awaited (receiver) or awaiting its answer (sender)
+  int retries = 0;             // in a row, for that packet
+  Packet lastSent;             // sent again after a NAK or a timeout (sender), or for a
+  int lastSentCheck = 1;       // duplicate of the packet it answered (receiver)
+  PacketReader reader;
+  std::vector<uint8_t> held;   // bytes that came while the machine waited for the layer
+  size_t fileIndex = 0;        // send: the file under way, and how much of it went
+  size_t filePosition = 0;
+  size_t lastSentBytes = 0;    // send: the file's bytes in the data packet awaiting its answer
+  size_t nameIndex = 0;        // get: the name asked for
+  std::string peerCancel;      // send: the other side asked to stop; why, once B is through
+};
+
+void startTransfer(Transfer& t, TransferSetup setup);
+void receiveBytes(Transfer& t, std::span<const uint8_t> bytes);
+void expireTimer(Transfer& t);
+// nameCheck: the file will be stored as storedAs, which the acknowledgement tells the sender.
+void acceptFile(Transfer& t, std::string_view storedAs);
+// fileStore: incomingData is stored.
+void confirmStored(Transfer& t);
+// Sends an error packet with the reason and fails (Failure::refused), unless already over.
+void cancelTransfer(Transfer& t, std::string_view reason);
+
+}  // namespace kermit

@@ -1,0 +1,462 @@
+// The transfer state machine, packet by packet: what it sends for each packet, damage and
+// silence of the other side, the layer's answers, and how each role ends. The other side is
+// played here with the packet codec, whose own bytes are checked in packet_test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kermit/data_coding.h"
+#include "kermit/transfer.h"
+
+namespace {
+
+using kermit::Packet;
+using kermit::Phase;
+using kermit::Status;
+using kermit::Transfer;
+
+std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+std::string textOf(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+
+// The other side's S data or answer: MAXL 94, TIME 5, no padding, CR, '#', and the rest.
+std::string peerInit(char eighthBit = 'Y', char check = '3', char repeat = '~') {
+  return std::string("~% @-#") + eighthBit + check + repeat;
+}
+
+kermit::TransferSetup setupFor(kermit::Role role) {
+  kermit::TransferSetup s;
+  s.role = role;
+  s.mine.maxLength = 94;
+  s.mine.eighthBit = 'Y';
+  s.mine.checkType = 3;
+  s.mine.repeat = '~';
+  s.retryLimit = 3;
+  return s;
+}
+
+// The other side of the line.
+struct Peer {
+  int check = 1;   // of the packets it sends and reads
+  kermit::PacketReader reader;
+
+  void send(Transfer& t, uint8_t type, int seq, std::string_view data = {}) {
+    std::vector<uint8_t> line;
+    kermit::appendPacket({seq, type, bytesOf(data)}, type == 'S' ? 1 : check, {}, line);
+    kermit::receiveBytes(t, line);
+  }
+  // The packets the machine sent since the last call.
+  std::vector<Packet> take(Transfer& t) {
+    std::vector<Packet> packets;
+    for (const uint8_t b : t.output) {
+      Packet p;
+      if (kermit::readPacketByte(reader, b, check, p) == kermit::ReadResult::packet)
+        packets.push_back(p);
+    }
+    t.output.clear();
+    return packets;
+  }
+  // Exactly one packet, of this type and seq; its data.
+  std::string expect(Transfer& t, uint8_t type, int seq) {
+    const std::vector<Packet> packets = take(t);
+    EXPECT_EQ(packets.size(), 1u);
+    if (packets.size() != 1) return "";
+    EXPECT_EQ(static_cast<char>(packets[0].type), static_cast<char>(type));
+    EXPECT_EQ(packets[0].seq, seq);
+    return textOf(packets[0].data);
+  }
+};
+
+std::string decoded(const std::string& field, const kermit::Prefixes& p = {}) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(kermit::decodeData(bytesOf(field), p, bytes));
+  return textOf(bytes);
+}
+
+// --- Sending ---------------------------------------------------------------------------------
+
+struct Sending : ::testing::Test {
+  Transfer t;
+  Peer peer;
+  void start(std::vector<kermit::OutgoingFile> files, std::string answer = peerInit()) {
+    kermit::TransferSetup s = setupFor(kermit::Role::send);
+    s.files = std::move(files);
+    kermit::startTransfer(t, s);
+    EXPECT_EQ(peer.expect(t, 'S', 0), "~% @-#Y3~");
+    peer.send(t, 'Y', 0, answer);
+    peer.check = t.session.checkType;
+  }
+};
+
+TEST_F(Sending, OneFileFromSendInitToBreak) {
+  start({{"NOTES", bytesOf("a\nb")}});
+  EXPECT_EQ(peer.expect(t, 'F', 1), "NOTES");
+  peer.send(t, 'Y', 1);
+  EXPECT_EQ(peer.expect(t, 'D', 2), "a#Jb");
+  EXPECT_EQ(t.progress.total, 3u);
+  peer.send(t, 'Y', 2);
+  EXPECT_EQ(peer.expect(t, 'Z', 3), "");
+  EXPECT_EQ(t.progress.bytes, 3u);
+  peer.send(t, 'Y', 3);
+  ASSERT_EQ(t.completed.size(), 1u);
+  EXPECT_EQ(t.completed[0].name, "NOTES");
+  EXPECT_EQ(peer.expect(t, 'B', 4), "");
+  EXPECT_EQ(t.status, Status::running);
+  peer.send(t, 'Y', 4);
+  EXPECT_EQ(t.status, Status::done);
+  EXPECT_TRUE(t.output.empty());
+}
+
+TEST_F(Sending, AnEmptyFileIsAHeaderAndItsEnd) {
+  start({{"EMPTY", {}}, {"ONE", bytesOf("x")}});
+  peer.expect(t, 'F', 1);
+  peer.send(t, 'Y', 1);
+  peer.expect(t, 'Z', 2);
+  peer.send(t, 'Y', 2);
+  EXPECT_EQ(peer.expect(t, 'F', 3), "ONE");
+  ASSERT_EQ(t.completed.size(), 1u);
+  EXPECT_EQ(t.completed[0].bytes, 0u);
+}
+
+TEST_F(Sending, DataFillsThePacketsTheReceiverTakes) {
+  std::vector<uint8_t> file;
+  for (int i = 0; i < 3000; ++i) file.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+  start({{"BIG", file}}, "H% @-#Y2~");   // MAXL 40, check type 2
+  peer.expect(t, 'F', 1);
+  peer.send(t, 'Y', 1);
+  std::string received;
+  int seq = 2;
+  for (;;) {
+    std::vector<uint8_t> out = t.output;
+    const std::vector<Packet> packets = peer.take(t);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_LE(out.size(), 40u + 3);   // MARK, LEN and the end of line beside LEN's 40
+    if (packets[0].type == 'Z') break;
+    ASSERT_EQ(packets[0].type, 'D');
+    received += decoded(textOf(packets[0].data), t.session.receiving);
+    peer.send(t, 'Y', seq);
+    seq = (seq + 1) % 64;
+  }
+  EXPECT_EQ(received, textOf(file));
+}
+
+TEST_F(Sending, ANakOrSilenceSendsThePacketAgainUpToTheLimit) {
+  start({{"F", bytesOf("data")}});
+  const std::vector<uint8_t> header = t.output;
+  peer.take(t);
+  peer.send(t, 'N', 1);
+  EXPECT_EQ(t.output, header);                  // the same bytes again
+  peer.take(t);
+  kermit::expireTimer(t);
+  EXPECT_EQ(t.output, header);
+  peer.take(t);
+  // Damage counts as a NAK; a late acknowledgement of the S packet counts for nothing.
+  std::vector<uint8_t> damaged = header;
+  damaged[4] ^= 1;
+  kermit::receiveBytes(t, damaged);
+  EXPECT_EQ(t.output, header);
+  peer.take(t);
+  peer.send(t, 'Y', 0, peerInit());
+  EXPECT_TRUE(t.output.empty());
+  EXPECT_EQ(t.progress.retries, 3);
+  // The fourth try in a row passes the limit of 3: an error packet, and the end.
+  kermit::expireTimer(t);
+  EXPECT_EQ(decoded(peer.expect(t, 'E', 1)), "too many retries: 3 in a row failed");
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_EQ(t.failure, kermit::Failure::retries);
+}
+
+TEST_F(Sending, ANakOfTheNextPacketAcknowledgesThisOne) {
+  start({{"F", bytesOf("data")}});
+  peer.expect(t, 'F', 1);
+  peer.send(t, 'N', 2);
+  peer.expect(t, 'D', 2);
+}
+
+TEST_F(Sending, ASilentLineIsNoAnswer) {
+  kermit::TransferSetup s = setupFor(kermit::Role::send);
+  s.files = {{"F", {}}};
+  kermit::startTransfer(t, s);
+  for (int i = 0; i < 4; ++i) {
+    peer.expect(t, 'S', 0);
+    kermit::expireTimer(t);
+  }
+  EXPECT_EQ(decoded(peer.expect(t, 'E', 0)), "no answer");
+  EXPECT_EQ(t.failure, kermit::Failure::noAnswer);
+}
+
+TEST_F(Sending, TheReceiversErrorPacketEndsIt) {
+  start({{"F", bytesOf("data")}});
+  peer.take(t);
+  peer.send(t, 'E', 1, "Memory full");
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_EQ(t.failure, kermit::Failure::otherSide);
+  EXPECT_EQ(t.error, "Memory full");
+  EXPECT_TRUE(t.output.empty());   // an error packet is not answered
+}
+
+TEST_F(Sending, AReceiverThatStopsTheFileGetsItsEndAsDiscarded) {
+  start({{"F", std::vector<uint8_t>(500, 'x')}});
+  peer.take(t);
+  peer.send(t, 'Y', 1);
+  peer.expect(t, 'D', 2);
+  peer.send(t, 'Y', 2, "X");
+  EXPECT_EQ(peer.expect(t, 'Z', 3), "D");
+  peer.send(t, 'Y', 3);
+  peer.expect(t, 'B', 4);
+  peer.send(t, 'Y', 4);
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_EQ(t.error, "the other side stopped taking F");
+  ASSERT_EQ(t.completed.size(), 1u);
+  EXPECT_TRUE(t.completed[0].discarded);
+}
+
+TEST_F(Sending, CancellingTellsTheOtherSide) {
+  start({{"F", bytesOf("data")}});
+  peer.take(t);
+  kermit::cancelTransfer(t, "interrupted");
+  EXPECT_EQ(decoded(peer.expect(t, 'E', 1), t.session.receiving), "interrupted");
+  EXPECT_EQ(t.failure, kermit::Failure::refused);
+  kermit::cancelTransfer(t, "again");
+  EXPECT_TRUE(t.output.empty());
+}
+
+// --- Receiving -------------------------------------------------------------------------------
+
+struct Receiving : ::testing::Test {
+  Transfer t;
+  Peer peer;
+  // S answered; the machine awaits the file header at seq 1.
+  void start(kermit::TransferSetup s = setupFor(kermit::Role::receive),
+             std::string init = peerInit()) {
+    kermit::startTransfer(t, s);
+    EXPECT_TRUE(t.output.empty());
+    peer.send(t, 'S', 0, init);
+    EXPECT_EQ(peer.expect(t, 'Y', 0), s.mine.eighthBit == '&' ? "~% @-#&3~" : "~% @-#N3~");
+    peer.check = t.session.checkType;
+  }
+  void header(int seq, std::string_view name, std::string_view storedAs) {
+    peer.send(t, 'F', seq, name);
+    ASSERT_EQ(t.status, Status::nameCheck);
+    EXPECT_EQ(textOf(t.incomingName), decoded(std::string(name)));
+    kermit::acceptFile(t, storedAs);
+    EXPECT_EQ(peer.expect(t, 'Y', seq), storedAs);
+  }
+};
+
+TEST_F(Receiving, OneFileIsStoredWhenTheLayerSaysSo) {
+  start();
+  header(1, "NOTES", "NOTES");
+  peer.send(t, 'A', 2, "!#x");   // attributes are taken as they come
+  peer.expect(t, 'Y', 2);
+  peer.send(t, 'D', 3, "a#Jb~$c");
+  peer.expect(t, 'Y', 3);
+  EXPECT_EQ(t.progress.bytes, 7u);
+  peer.send(t, 'Z', 4);
+  ASSERT_EQ(t.status, Status::fileStore);
+  EXPECT_EQ(textOf(t.incomingData), "a\nbcccc");
+  EXPECT_TRUE(t.output.empty());   // Z is acknowledged only once the file is stored
+  kermit::confirmStored(t);
+  peer.expect(t, 'Y', 4);
+  ASSERT_EQ(t.completed.size(), 1u);
+  EXPECT_EQ(t.completed[0].bytes, 7u);
+  peer.send(t, 'B', 5);
+  peer.expect(t, 'Y', 5);
+  EXPECT_EQ(t.status, Status::done);
+}
+
+TEST_F(Receiving, BytesThatCameDuringTheLayersCheckAreReadAfterIt) {
+  start();
+  std::vector<uint8_t> both;
+  kermit::appendPacket({1, 'F', bytesOf("A")}, 3, {}, both);
+  kermit::appendPacket({2, 'D', bytesOf("xyz")}, 3, {}, both);   // a sender in a hurry
+  kermit::receiveBytes(t, both);
+  ASSERT_EQ(t.status, Status::nameCheck);
+  kermit::acceptFile(t, "A");
+  const std::vector<Packet> answers = peer.take(t);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1].seq, 2);
+  EXPECT_EQ(textOf(t.incomingData), "xyz");
+}
+
+TEST_F(Receiving, DuplicatesGetTheSameAnswerAgainDamageAndSilenceANak) {
+  start();
+  // The answer to S was lost: S again (type 1 still) gets it again, type 1 still.
+  peer.send(t, 'S', 0, peerInit());
+  const std::vector<uint8_t> again = t.output;
+  peer.check = 1;
+  EXPECT_EQ(peer.expect(t, 'Y', 0), "~% @-#N3~");
+  peer.check = 3;
+  header(1, "F", "F");
+  peer.send(t, 'D', 2, "abc");
+  peer.expect(t, 'Y', 2);
+  peer.send(t, 'D', 2, "abc");
+  peer.expect(t, 'Y', 2);
+  EXPECT_EQ(textOf(t.incomingData), "abc");   // not twice
+  std::vector<uint8_t> damaged;
+  kermit::appendPacket({3, 'D', bytesOf("def")}, 3, {}, damaged);
+  damaged[5] ^= 4;
+  kermit::receiveBytes(t, damaged);
+  peer.expect(t, 'N', 3);
+  kermit::expireTimer(t);
+  peer.expect(t, 'N', 3);
+  peer.send(t, 'D', 3, "def");
+  peer.expect(t, 'Y', 3);
+  EXPECT_EQ(textOf(t.incomingData), "abcdef");
+  EXPECT_EQ(t.progress.retries, 4);
+  EXPECT_EQ(t.retries, 0);   // in a row: the good packet started the count over
+}
+
+TEST_F(Receiving, BeforeTheSendInitSilenceIsAnsweredWithANakOfZero) {
+  kermit::startTransfer(t, setupFor(kermit::Role::receive));
+  for (int i = 0; i < 3; ++i) {
+    kermit::expireTimer(t);
+    peer.expect(t, 'N', 0);
+  }
+  kermit::expireTimer(t);
+  EXPECT_EQ(decoded(peer.expect(t, 'E', 0)), "no answer");
+  EXPECT_EQ(t.failure, kermit::Failure::noAnswer);
+}
+
+TEST_F(Receiving, AFileTheSenderGivesUpIsNotStored) {
+  start();
+  header(1, "F", "F");
+  peer.send(t, 'D', 2, "abc");
+  peer.take(t);
+  peer.send(t, 'Z', 3, "D");
+  EXPECT_EQ(t.status, Status::running);
+  peer.expect(t, 'Y', 3);
+  ASSERT_EQ(t.completed.size(), 1u);
+  EXPECT_TRUE(t.completed[0].discarded);
+  header(4, "G", "G");   // and the next file comes
+}
+
+TEST_F(Receiving, TheLayerRefusingAFileTellsTheSender) {
+  start();
+  peer.send(t, 'F', 1, "../x");
+  ASSERT_EQ(t.status, Status::nameCheck);
+  kermit::cancelTransfer(t, "'x' exists");
+  EXPECT_EQ(decoded(peer.expect(t, 'E', 1), t.session.receiving), "'x' exists");
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_EQ(t.failure, kermit::Failure::refused);
+}
+
+TEST_F(Receiving, AFileLargerThanTheLimitIsRefused) {
+  kermit::TransferSetup s = setupFor(kermit::Role::receive);
+  s.maxFileBytes = 5;
+  start(s);
+  header(1, "F", "F");
+  peer.send(t, 'D', 2, "abc");
+  peer.expect(t, 'Y', 2);
+  peer.send(t, 'D', 3, "abc");
+  peer.expect(t, 'E', 3);
+  EXPECT_EQ(t.failure, kermit::Failure::refused);
+}
+
+TEST_F(Receiving, WhatNoSenderSends) {
+  start();
+  peer.send(t, 'D', 1, "abc");   // data before a file header
+  peer.expect(t, 'E', 1);
+  EXPECT_EQ(t.failure, kermit::Failure::protocol);
+
+  Transfer server;
+  Peer client;
+  kermit::startTransfer(server, setupFor(kermit::Role::receive));
+  client.send(server, 'R', 0, "NOTES");   // a client that takes this side for a server
+  client.expect(server, 'E', 0);
+  EXPECT_EQ(server.failure, kermit::Failure::protocol);
+}
+
+// --- With parity -----------------------------------------------------------------------------
+
+TEST(KermitParity, BytesWithTheEighthBitTravelPrefixedOnSevenBits) {
+  kermit::TransferSetup s = setupFor(kermit::Role::send);
+  s.parity = kermit::Parity::even;
+  s.mine.eighthBit = '&';
+  s.files = {{"F", bytesOf("\xE9t\xE9")}};
+  Transfer t;
+  kermit::startTransfer(t, s);
+  for (const uint8_t b : t.output) EXPECT_EQ(__builtin_popcount(b) % 2, 0) << int(b);
+  std::vector<uint8_t> line;
+  kermit::appendPacket({0, 'Y', bytesOf(peerInit('Y', '1'))}, 1, {}, line);
+  for (uint8_t& b : line) b = kermit::withParity(b, kermit::Parity::even);   // parity both ways
+  t.output.clear();
+  kermit::receiveBytes(t, line);
+  line.clear();
+  kermit::appendPacket({1, 'Y', {}}, 1, {}, line);
+  t.output.clear();
+  kermit::receiveBytes(t, line);
+  for (uint8_t& b : t.output) b &= 0x7F;
+  Peer peer;
+  EXPECT_EQ(peer.expect(t, 'D', 2), "&it&i");
+
+  // Without the other side's 8th-bit prefixing, a line with parity cannot pass those bytes.
+  kermit::startTransfer(t, s);
+  line.clear();
+  kermit::appendPacket({0, 'Y', bytesOf(peerInit('N', '1'))}, 1, {}, line);
+  kermit::receiveBytes(t, line);
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_EQ(t.failure, kermit::Failure::protocol);
+}
+
+// --- A server's client ---------------------------------------------------------------------
+
+TEST(KermitServerClient, GetAsksForEachNameAndReceivesWhatComes) {
+  kermit::TransferSetup s = setupFor(kermit::Role::get);
+  s.remoteNames = {"A", "B"};
+  Transfer t;
+  Peer server;
+  kermit::startTransfer(t, s);
+  EXPECT_EQ(server.expect(t, 'R', 0), "A");
+  server.send(t, 'N', 0);   // the request got lost
+  server.expect(t, 'R', 0);
+  for (const char* name : {"A", "B"}) {
+    server.check = 1;
+    server.send(t, 'S', 0, peerInit());
+    server.expect(t, 'Y', 0);
+    server.check = 3;
+    server.send(t, 'F', 1, name);
+    kermit::acceptFile(t, name);
+    server.expect(t, 'Y', 1);
+    server.send(t, 'Z', 2);
+    kermit::confirmStored(t);
+    server.expect(t, 'Y', 2);
+    server.send(t, 'B', 3);
+    server.expect(t, 'Y', 3);
+    if (std::string(name) == "A") {
+      // A pause, then the next request, with a fresh start of check type and sequence.
+      EXPECT_EQ(t.phase, Phase::pause);
+      EXPECT_TRUE(t.output.empty());
+      kermit::expireTimer(t);
+      server.check = 1;
+      EXPECT_EQ(server.expect(t, 'R', 0), "B");
+    }
+  }
+  EXPECT_EQ(t.status, Status::done);
+  ASSERT_EQ(t.completed.size(), 2u);
+}
+
+TEST(KermitServerClient, AServersErrorIsTheMessage) {
+  kermit::TransferSetup s = setupFor(kermit::Role::get);
+  s.remoteNames = {"NOSUCH"};
+  Transfer t;
+  Peer server;
+  kermit::startTransfer(t, s);
+  server.take(t);
+  server.send(t, 'E', 0, "File not found");
+  EXPECT_EQ(t.failure, kermit::Failure::otherSide);
+  EXPECT_EQ(t.error, "File not found");
+}
+
+TEST(KermitServerClient, FinishIsAGenericCommandAcknowledged) {
+  Transfer t;
+  Peer server;
+  kermit::startTransfer(t, setupFor(kermit::Role::finish));
+  EXPECT_EQ(server.expect(t, 'G', 0), "F");
+  kermit::expireTimer(t);
+  EXPECT_EQ(server.expect(t, 'G', 0), "F");
+  server.send(t, 'Y', 0);
+  EXPECT_EQ(t.status, Status::done);
+}
+
+}  // namespace
