@@ -14,10 +14,13 @@ namespace {
 
 // The commands, in the order the help lists them. A new command is declared in commands.h and
 // gets a row here.
-constexpr std::array<const Command*, 3> commandTable = {&textCommand, &fontCommand, &renderCommand};
+constexpr std::array<const Command*, 7> commandTable = {
+    &textCommand, &fontCommand,   &renderCommand, &sendCommand,
+    &receiveCommand, &getCommand, &finishCommand};
 
 constexpr std::string_view programHelp =
-    "hpconv: HP48 texts and fonts in and out of today's formats.\n"
+    "hpconv: HP48 texts and fonts in and out of today's formats, and to and from the\n"
+    "calculator over a serial line with Kermit.\n"
     "\n"
     "Files are named as usual; - is standard input or output. An existing output file is\n"
     "replaced only with --force, and then only once the new one is completely written.\n"
@@ -96,20 +99,25 @@ int parseArguments(const Command& c, std::span<const std::string_view> args, Arg
     }
     out.options.emplace_back(option->name, *value);
   }
-  if (out.operands.size() != c.operandCount) {
-    return reportUsageError(c, "it takes " + std::to_string(c.operandCount) + " files, not " +
-                                   std::to_string(out.operands.size()));
+  const size_t n = out.operands.size();
+  if (n < c.minOperands || n > c.maxOperands) {
+    const std::string expected = c.minOperands == c.maxOperands ? std::to_string(c.minOperands)
+                                 : n < c.minOperands ? "at least " + std::to_string(c.minOperands)
+                                                     : "at most " + std::to_string(c.maxOperands);
+    const bool one = expected == "1" || expected.ends_with(" 1");
+    return reportUsageError(c, "it takes " + expected + (one ? " file" : " files") + ", not " +
+                                   std::to_string(n));
   }
   return -1;
 }
+
+}  // namespace
 
 bool intValue(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return !text.empty() && ec == std::errc() && ptr == end;
 }
-
-}  // namespace
 
 bool Arguments::has(std::string_view name) const { return value(name).has_value(); }
 

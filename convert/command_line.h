@@ -34,7 +34,7 @@ struct Command {
   std::string_view summary;   // one line for "hpconv --help"
   std::string_view details;   // the rest of "hpconv NAME --help"
   std::span<const OptionSpec> options;
-  size_t operandCount;
+  size_t minOperands, maxOperands;   // files (or names) after the options
   int (*run)(const Command& command, const Arguments& arguments);
 };
 
@@ -45,6 +45,9 @@ int runHpconv(std::span<const std::string_view> args);
 int reportFailure(std::string_view message);
 int reportUsageError(const Command& command, std::string_view message);
 void reportWarning(std::string_view message);
+
+// A whole decimal number, and nothing else.
+bool intValue(std::string_view text, int& value);
 
 // Values of options shared by several commands; on a bad value they report it and give false.
 bool scaleOption(const Command& command, const Arguments& arguments, int& scale);

@@ -15,6 +15,10 @@ namespace convert {
 extern const Command textCommand;     // text_command.cpp
 extern const Command fontCommand;     // font_command.cpp
 extern const Command renderCommand;   // render_command.cpp
+extern const Command sendCommand;     // send_command.cpp
+extern const Command receiveCommand;  // receive_command.cpp
+extern const Command getCommand;      // receive_command.cpp
+extern const Command finishCommand;   // finish_command.cpp
 
 // The functions below report what goes wrong themselves; false or the status then says so.
 

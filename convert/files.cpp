@@ -160,6 +160,11 @@ bool readInput(std::string_view path, std::vector<uint8_t>& bytes, std::string& 
   return true;
 }
 
+bool checkOutputPath(std::string_view path, bool force, std::string& error) {
+  std::string dosLeaf;
+  return checkTarget(fs::path(path), force, dosLeaf, error);
+}
+
 bool writeOutput(std::string_view path, std::span<const uint8_t> bytes, bool force,
                  std::string& error) {
   if (isStandardStream(path)) return writeStandardOutput(bytes, error);

@@ -26,4 +26,9 @@ bool readInput(std::string_view path, std::vector<uint8_t>& bytes, std::string& 
 bool writeOutput(std::string_view path, std::span<const uint8_t> bytes, bool force,
                  std::string& error);
 
+// The checks writeOutput makes of path before it writes, for a caller that must know early,
+// before a file that will go there has come over a line.
+[[nodiscard]]
+bool checkOutputPath(std::string_view path, bool force, std::string& error);
+
 }  // namespace convert

@@ -60,7 +60,7 @@ const Command fontCommand = {
     "an HP48 font file to BDF and back, or to a PNG sheet of its 256 glyphs",
     details,
     options,
-    2,
+    2, 2,
     runFont,
 };
 

@@ -62,7 +62,7 @@ const Command renderCommand = {
     "a text as the calculator's 131-pixel display shows it, as a PNG picture",
     details,
     options,
-    2,
+    2, 2,
     runRender,
 };
 

@@ -72,7 +72,7 @@ const Command textCommand = {
     "a text from one form to another: binary, ascii, plain or utf8",
     details,
     options,
-    2,
+    2, 2,
     runText,
 };
 

@@ -92,6 +92,14 @@ bool countRetry(Transfer& t) {
   ++t.retries;
   ++t.progress.retries;
   if (t.retries <= t.setup.retryLimit) return true;
+  if (t.phase == Phase::sendBreak) {
+    // Every file's end was acknowledged, so the receiver has them all; only the answer to B
+    // is missing (lost, and the receiver gone). Done, but the layer says so.
+    t.status = Status::done;
+    t.phase = Phase::over;
+    t.breakUnanswered = true;
+    return false;
+  }
   if (t.heard) {
     abandon(t, Failure::retries,
             "too many retries: " + std::to_string(t.setup.retryLimit) + " in a row failed");

@@ -86,6 +86,7 @@ struct Transfer {
   std::vector<uint8_t> output;            // bytes for the line, for the layer to write and clear
   Progress progress;
   std::vector<CompletedFile> completed;   // files sent or stored, in order
+  bool breakUnanswered = false;           // done, but the B packet was never acknowledged
 
   std::vector<uint8_t> incomingName;      // nameCheck: the name the other side gave, decoded
   std::vector<uint8_t> incomingData;      // fileStore: the whole file

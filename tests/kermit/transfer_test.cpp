@@ -166,6 +166,19 @@ TEST_F(Sending, ANakOrSilenceSendsThePacketAgainUpToTheLimit) {
   EXPECT_EQ(t.failure, kermit::Failure::retries);
 }
 
+TEST_F(Sending, ALostAnswerToTheBreakStillEndsWell) {
+  start({{"F", {}}});
+  peer.take(t);
+  peer.send(t, 'Y', 1);
+  peer.take(t);
+  peer.send(t, 'Y', 2);   // the file's end: the receiver has it
+  peer.expect(t, 'B', 3);
+  for (int i = 0; i < 4; ++i) kermit::expireTimer(t);
+  EXPECT_EQ(t.status, Status::done);
+  EXPECT_TRUE(t.breakUnanswered);
+  ASSERT_EQ(t.completed.size(), 1u);
+}
+
 TEST_F(Sending, ANakOfTheNextPacketAcknowledgesThisOne) {
   start({{"F", bytesOf("data")}});
   peer.expect(t, 'F', 1);

@@ -140,6 +140,7 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
     ::unlink(keysPath);
     return run;
   }
+  if (options.started) options.started(pid);
 
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);

@@ -1,5 +1,6 @@
 // Runs one of the programs under the script host, as its own process.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct ProgramOptions {
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;          // after the program's name
   std::optional<std::string> standardInput;    // nullopt = /dev/null
+  std::function<void(int pid)> started;        // told the child's process id, if given
 };
 
 // Writes script to a temporary file and runs binaryPath, with the arguments given, TAVO_HOST=script,

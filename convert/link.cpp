@@ -1,0 +1,331 @@
+#include "convert/link.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "convert/files.h"
+#include "hp48/charset.h"
+#include "pc/cp437.h"
+
+namespace convert {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool rangeOption(const Command& c, const Arguments& a, std::string_view name, int low, int high,
+                 int& value) {
+  const std::optional<std::string_view> v = a.value(name);
+  if (!v) return true;
+  if (intValue(*v, value) && value >= low && value <= high) return true;
+  reportUsageError(c, "--" + std::string(name) + " must be " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not '" + std::string(*v) + "'");
+  return false;
+}
+
+template <typename T, size_t n>
+bool namedOption(const Command& c, const Arguments& a, std::string_view name,
+                 const std::pair<std::string_view, T> (&table)[n], std::string_view choices,
+                 T& value) {
+  const std::optional<std::string_view> v = a.value(name);
+  if (!v) return true;
+  for (const auto& [word, meaning] : table) {
+    if (word == *v) {
+      value = meaning;
+      return true;
+    }
+  }
+  reportUsageError(c, "--" + std::string(name) + " '" + std::string(*v) + "' is not " +
+                          std::string(choices));
+  return false;
+}
+
+// --- Received names ------------------------------------------------------------------------
+
+bool isValidUtf8(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (!pc::decodeUtf8Checked(text, pos)) return false;
+  }
+  return true;
+}
+
+std::string calculatorTextAsUtf8(std::span<const uint8_t> codes) {
+  std::string out;
+  for (const uint8_t code : codes) {
+    const hp48::UnicodeForm form = hp48::unicodeFormOf(code);
+    pc::appendUtf8(out, form.unicode);
+    if (form.combining != 0) pc::appendUtf8(out, form.combining);
+  }
+  return out;
+}
+
+// --- The loop ------------------------------------------------------------------------------
+
+volatile sig_atomic_t interruption = 0;
+
+void noteInterruption(int) { interruption = 1; }
+
+// SIGINT, SIGTERM and SIGHUP end a transfer cleanly: the other side is told. Without SA_RESTART,
+// so that the wait on the port returns at once.
+struct InterruptionCatch {
+  struct sigaction old[3]{};
+  static constexpr int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+  InterruptionCatch() {
+    interruption = 0;
+    struct sigaction a {};
+    a.sa_handler = noteInterruption;
+    sigemptyset(&a.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &a, &old[i]);
+  }
+  ~InterruptionCatch() {
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &old[i], nullptr);
+  }
+};
+
+// Between two names of a get: time for the server to go back to waiting for a command.
+constexpr double pauseSeconds = 0.5;
+
+double now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void printError(const std::string& line) { std::fprintf(stderr, "%s", line.c_str()); }
+
+// The progress line: redrawn in place on a terminal, at most ten times a second; elsewhere
+// (a log, a test) only the line of each file moved.
+struct ProgressLine {
+  bool live = ::isatty(2) != 0;
+  bool shown = false;
+  double drawn = 0;
+  size_t filesReported = 0;
+};
+
+std::string countsOf(const kermit::Progress& p) {
+  return std::to_string(p.packets) + " packets, " + std::to_string(p.retries) + " retries";
+}
+
+void clearLive(ProgressLine& line) {
+  if (!line.shown) return;
+  printError("\r\033[K");
+  line.shown = false;
+}
+
+void showProgress(ProgressLine& line, const kermit::Transfer& t, bool sending,
+                  const StoreOptions& store) {
+  while (line.filesReported < t.completed.size()) {
+    const kermit::CompletedFile& f = t.completed[line.filesReported++];
+    clearLive(line);
+    if (f.discarded) {
+      reportWarning("the sender gave up " + f.name + "; nothing of it was stored");
+      continue;
+    }
+    const std::string shown =
+        sending || store.directory == "." ? f.name : (fs::path(store.directory) / f.name).string();
+    printError("hpconv: " + std::string(sending ? "sent " : "received ") + shown + ": " +
+               std::to_string(f.bytes) + " bytes, " + countsOf(t.progress) + "\n");
+  }
+  if (!line.live || t.progress.file.empty() || t.status != kermit::Status::running) return;
+  const double n = now();
+  if (n - line.drawn < 0.1) return;
+  line.drawn = n;
+  const kermit::Progress& p = t.progress;
+  const std::string bytes = sending ? std::to_string(p.bytes) + " of " +
+                                          std::to_string(p.total) + " bytes"
+                                    : std::to_string(p.bytes) + " bytes";
+  printError("\rhpconv: " + p.file + ": " + bytes + ", " + countsOf(p) + "\033[K");
+  line.shown = true;
+}
+
+std::string_view waitingHint(kermit::Role role) {
+  switch (role) {
+    case kermit::Role::send:
+      return "is the calculator connected, its I/O set to wire and binary at this speed, and "
+             "receiving (RECV) or in server mode?";
+    case kermit::Role::receive:
+      return "is the calculator connected, its I/O set to wire and binary at this speed, and "
+             "has it started sending (SEND)?";
+    default:
+      return "is the calculator connected, its I/O set to wire and binary at this speed, and "
+             "in server mode (SERVER)?";
+  }
+}
+
+std::string failureMessage(const kermit::Transfer& t, const LinkOptions& link, bool interrupted) {
+  const std::string port = "'" + link.port + "'";
+  if (interrupted && t.failure == kermit::Failure::refused)
+    return "interrupted; the other side was told to stop";
+  switch (t.failure) {
+    case kermit::Failure::noAnswer:
+      return "no answer on " + port + " after " + std::to_string(link.retries + 1) + " tries " +
+             std::to_string(link.timeoutSeconds) + " s apart: " +
+             std::string(waitingHint(t.setup.role));
+    case kermit::Failure::retries:
+      return "the transfer on " + port + " failed: " + std::to_string(link.retries) +
+             " retries in a row (a noisy line, or another speed or parity on the other side?)";
+    case kermit::Failure::otherSide:
+      return "the other side stopped the transfer: " +
+             (t.error.empty() ? std::string("(no reason given)") : t.error);
+    case kermit::Failure::refused:
+    case kermit::Failure::protocol:
+    case kermit::Failure::none: break;
+  }
+  return t.error;
+}
+
+// The machine waits for a name to be checked or a file to be stored; each ends in its answer.
+void answerMachine(kermit::Transfer& t, const StoreOptions& store) {
+  if (t.status == kermit::Status::nameCheck) {
+    const std::optional<std::string> leaf = plainFileName(t.incomingName);
+    if (!leaf) {
+      const std::string sent(t.incomingName.begin(), t.incomingName.end());
+      kermit::cancelTransfer(t, "the file name '" + sent + "' names no file");
+      return;
+    }
+    std::string error;
+    if (!checkOutputPath((fs::path(store.directory) / *leaf).string(), store.force, error)) {
+      kermit::cancelTransfer(t, error);
+      return;
+    }
+    kermit::acceptFile(t, *leaf);
+  } else if (t.status == kermit::Status::fileStore) {
+    std::string error;
+    const std::string path = (fs::path(store.directory) / t.progress.file).string();
+    if (!writeOutput(path, t.incomingData, store.force, error)) {
+      kermit::cancelTransfer(t, error);
+      return;
+    }
+    kermit::confirmStored(t);
+  }
+}
+
+}  // namespace
+
+bool linkOptions(const Command& c, const Arguments& a, LinkOptions& link) {
+  static constexpr std::pair<std::string_view, FlowControl> flows[] = {
+      {"none", FlowControl::none}, {"rtscts", FlowControl::rtscts},
+      {"xonxoff", FlowControl::xonxoff}};
+  static constexpr std::pair<std::string_view, kermit::Parity> parities[] = {
+      {"none", kermit::Parity::none}, {"odd", kermit::Parity::odd},
+      {"even", kermit::Parity::even}, {"mark", kermit::Parity::mark},
+      {"space", kermit::Parity::space}};
+  link = LinkOptions{};
+  if (const std::optional<std::string_view> port = a.value("port")) {
+    if (port->empty()) {
+      reportUsageError(c, "--port needs a DEV");
+      return false;
+    }
+    link.port = std::string(*port);
+  }
+  if (const std::optional<std::string_view> v = a.value("speed")) {
+    if (!intValue(*v, link.speed) || !termiosSpeed(link.speed)) {
+      reportUsageError(c, "--speed '" + std::string(*v) +
+                              "' is not 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200");
+      return false;
+    }
+  }
+  return namedOption(c, a, "flow", flows, "none, rtscts or xonxoff", link.flow) &&
+         namedOption(c, a, "parity", parities, "none, odd, even, mark or space", link.parity) &&
+         rangeOption(c, a, "check", 1, 3, link.checkType) &&
+         rangeOption(c, a, "timeout", 1, 94, link.timeoutSeconds) &&
+         rangeOption(c, a, "retries", 1, 99, link.retries);
+}
+
+std::optional<std::string> plainFileName(std::span<const uint8_t> sent) {
+  size_t start = 0;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '/' || sent[i] == '\\' || sent[i] == ':') start = i + 1;
+  }
+  const std::span<const uint8_t> leaf = sent.subspan(start);
+  const std::string_view bytes(reinterpret_cast<const char*>(leaf.data()), leaf.size());
+  std::string name = isValidUtf8(bytes) ? std::string(bytes) : calculatorTextAsUtf8(leaf);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return name;
+}
+
+int runTransfer(const LinkOptions& link, kermit::TransferSetup setup, const StoreOptions& store) {
+  SerialPort port;
+  std::string error;
+  if (!openSerialPort(link.port, link.speed, link.flow, port, error)) return reportFailure(error);
+
+  setup.mine.maxLength = kermit::maxPacketLength;
+  setup.mine.timeout = link.timeoutSeconds;
+  setup.mine.checkType = link.checkType;
+  setup.mine.eighthBit = link.parity == kermit::Parity::none ? 'Y' : '&';
+  setup.mine.repeat = '~';
+  setup.parity = link.parity;
+  setup.retryLimit = link.retries;
+  const bool sending = setup.role == kermit::Role::send;
+
+  const InterruptionCatch interruptions;
+  kermit::Transfer t;
+  kermit::startTransfer(t, std::move(setup));
+  ProgressLine line;
+  const double timeout = link.timeoutSeconds;
+  double deadline = now() + timeout;
+  std::vector<uint8_t> incoming;
+  bool portFailed = false;
+  bool pausing = false;
+  bool interrupted = false;
+  for (;;) {
+    if (!t.output.empty()) {
+      if (!writeToPort(port, t.output, error)) {
+        portFailed = true;
+        break;
+      }
+      t.output.clear();
+      deadline = now() + timeout;   // each packet sent starts the wait for its answer
+      pausing = false;
+    }
+    showProgress(line, t, sending, store);
+    if (t.status == kermit::Status::nameCheck || t.status == kermit::Status::fileStore) {
+      answerMachine(t, store);
+      continue;
+    }
+    if (t.status != kermit::Status::running) break;
+    if (t.phase == kermit::Phase::pause && !pausing) {
+      pausing = true;
+      deadline = now() + pauseSeconds;
+    }
+    if (interruption != 0) {
+      kermit::cancelTransfer(t, "interrupted");
+      interrupted = true;
+      continue;
+    }
+    const int waitMs = std::max(0, static_cast<int>((deadline - now()) * 1000) + 1);
+    incoming.clear();
+    switch (readFromPort(port, waitMs, incoming, error)) {
+      case PortWait::bytes: kermit::receiveBytes(t, incoming); break;
+      case PortWait::timeout:
+        if (now() >= deadline) {
+          kermit::expireTimer(t);
+          deadline = now() + timeout;   // asked again or not, the wait starts over
+        }
+        break;
+      case PortWait::interrupted: break;
+      case PortWait::failed: portFailed = true; break;
+    }
+    if (portFailed) break;
+  }
+  clearLive(line);
+  closeSerialPort(port);
+  if (portFailed) return reportFailure(error);
+  if (t.status == kermit::Status::done) {
+    if (t.breakUnanswered)
+      reportWarning("the other side did not answer the end of the transfer; it had "
+                    "acknowledged every file");
+    return exitSuccess;
+  }
+  return reportFailure(failureMessage(t, link, interrupted));
+}
+
+}  // namespace convert

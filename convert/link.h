@@ -1,0 +1,78 @@
+// Kermit transfers on a serial port: the options the transfer commands share, and the loop that
+// runs the protocol's state machine (kermit/transfer.h) over the port and the clock.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "convert/command_line.h"
+#include "convert/serial_port.h"
+#include "kermit/transfer.h"
+
+namespace convert {
+
+struct LinkOptions {
+  std::string port = "/dev/ttyS0";
+  int speed = 9600;
+  FlowControl flow = FlowControl::none;
+  kermit::Parity parity = kermit::Parity::none;
+  int checkType = 3;
+  int timeoutSeconds = 5;
+  int retries = 10;
+};
+
+// Where received files go: into directory, under the plain name the sender gave.
+struct StoreOptions {
+  std::string directory = ".";
+  bool force = false;
+};
+
+// The options every transfer command takes, and their help.
+constexpr std::array<OptionSpec, 7> linkOptionSpecs = {{{"port", "DEV"},
+                                                        {"speed", "BAUD"},
+                                                        {"flow", "FLOW"},
+                                                        {"parity", "PARITY"},
+                                                        {"check", "N"},
+                                                        {"timeout", "SECONDS"},
+                                                        {"retries", "N"}}};
+// Their help, a literal so that each command's help ends with it.
+#define HPCONV_LINK_OPTIONS_HELP                                                                  \
+  "Line options (the calculator's I/O settings must match them):\n"                               \
+  "  --port DEV        the serial port (default /dev/ttyS0; a USB adapter is /dev/ttyUSB0)\n"     \
+  "  --speed BAUD      1200, 2400, 4800, 9600 (the default), 19200, 38400, 57600 or 115200\n"     \
+  "  --flow FLOW       none (the default), rtscts or xonxoff\n"                                   \
+  "  --parity PARITY   none (the default: 8 data bits), odd, even, mark or space (7 data bits\n"  \
+  "                    and the parity bit; bytes with the eighth bit then travel prefixed)\n"     \
+  "  --check N         the block check asked for when sending: 1, 2 or 3 (the default); as\n"     \
+  "                    receiver, the one the sender asks for\n"                                   \
+  "  --timeout SECONDS how long to wait for each packet before sending it again or asking for\n"  \
+  "                    it again, 1 to 94 (default 5)\n"                                           \
+  "  --retries N       how many times in a row before giving up, 1 to 99 (default 10)\n"
+
+// A command's option table: its own options, then the link options.
+template <size_t n>
+constexpr std::array<OptionSpec, n + linkOptionSpecs.size()> withLinkOptions(
+    const std::array<OptionSpec, n>& own) {
+  std::array<OptionSpec, n + linkOptionSpecs.size()> all{};
+  for (size_t i = 0; i < n; ++i) all[i] = own[i];
+  for (size_t i = 0; i < linkOptionSpecs.size(); ++i) all[n + i] = linkOptionSpecs[i];
+  return all;
+}
+
+// The link options given, checked; false after reporting a wrong one.
+[[nodiscard]]
+bool linkOptions(const Command& command, const Arguments& arguments, LinkOptions& link);
+
+// The plain name a received file is stored under: what follows the last '/', '\' or ':' of the
+// name the other side sent, as UTF-8 (bytes that are not UTF-8 are taken as the calculator's
+// characters), control characters as '_'. Nothing for a name that ends empty, "." or "..".
+std::optional<std::string> plainFileName(std::span<const uint8_t> sent);
+
+// Runs a transfer to its end over the port: the exit status, with one message on standard error
+// for a failure and one line for each file moved. Files received are stored as store says.
+int runTransfer(const LinkOptions& link, kermit::TransferSetup setup,
+                const StoreOptions& store = {});
+
+}  // namespace convert

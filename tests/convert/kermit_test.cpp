@@ -1,0 +1,460 @@
+// hpconv's Kermit commands against Debian's C-Kermit, over a pseudo-terminal line: files both
+// ways byte for byte with each block check and with parity, a line that damages packets, a
+// transfer that gives up, the names a sender may give, and C-Kermit as a server. Then what needs
+// no C-Kermit: ports that are missing, busy or silent, an interruption, wrong command lines.
+// C-Kermit is set up as the calculator speaks: binary, every control character prefixed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/link.h"
+#include "kermit/packet.h"
+#include "support/run_program.h"
+#include "support/serial_line.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::LineDamage;
+using testsupport::ProgramRun;
+using testsupport::SerialLine;
+
+const std::string hpconvPath = std::string(TAVO_BUILD_DIR) + "/hpconv";
+
+std::string findKermit() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/kermit";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+const std::string kermitPath = findKermit();
+
+// C-Kermit's settings on a line, then the commands given.
+std::string kermitOn(const std::string& line, const std::string& commands) {
+  return "set line " + line +
+         ", set carrier-watch off, set flow none, set file type binary, set transfer mode "
+         "manual, set file names literal, set send pathnames off, set receive pathnames off, "
+         "set file collision overwrite, set prefixing all, set delay 0, set send timeout 1, "
+         "set receive timeout 1, " +
+         commands + ", exit";
+}
+
+ProgramRun runKermit(const std::string& commands, const std::string& directory) {
+  testsupport::ProgramOptions o;
+  o.arguments = {"-Y", "-B", "-C", commands};
+  o.workingDirectory = directory;
+  o.timeoutSeconds = 60;
+  return testsupport::runProgram(kermitPath, "", o);
+}
+
+std::future<ProgramRun> startKermit(const std::string& commands, const std::string& directory) {
+  return std::async(std::launch::async, [=] { return runKermit(commands, directory); });
+}
+
+ProgramRun runHpconv(std::vector<std::string> args, const std::string& directory,
+                     std::function<void(int)> started = {}) {
+  testsupport::ProgramOptions o;
+  o.arguments = std::move(args);
+  o.workingDirectory = directory;
+  o.timeoutSeconds = 60;
+  o.started = std::move(started);
+  return testsupport::runProgram(hpconvPath, "", o);
+}
+
+std::future<ProgramRun> startHpconv(std::vector<std::string> args, const std::string& directory) {
+  return std::async(std::launch::async, [=] { return runHpconv(args, directory); });
+}
+
+// C-Kermit flushes its line as it starts a command; a packet sent before is sent again after
+// hpconv's timeout, which costs a second. This spares it.
+void letKermitStart() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+std::string allByteValues() {
+  std::string bytes;
+  for (int i = 0; i < 28000; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  // Runs, for the repeat counts, of bytes that are prefixes or controls too.
+  for (const char c : {'\0', '\xFF', '~', '#', 'a'}) bytes += std::string(400, c);
+  return bytes;
+}
+
+class KermitLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kermitPath.empty()) GTEST_SKIP() << "C-Kermit (Debian's ckermit) is not installed";
+    ASSERT_TRUE(fs::create_directories(dir.file("pc")));
+    ASSERT_TRUE(fs::create_directories(dir.file("ck")));
+  }
+  // The four files of the issue, in directory sub: their names.
+  std::vector<std::string> writeFiles(const std::string& sub) {
+    dir.write(sub + "/empty.bin", "");
+    dir.write(sub + "/one.bin", "\x8D");
+    dir.write(sub + "/all.bin", allByteValues());
+    fs::copy_file(fs::path(TAVO_BUILD_DIR) / "tavo-defaults" / "HPFONT8.GRB",
+                  dir.file(sub + "/HPFONT8.GRB"));
+    return {"empty.bin", "one.bin", "all.bin", "HPFONT8.GRB"};
+  }
+  void expectSameFiles(const std::vector<std::string>& names, const std::string& from,
+                       const std::string& to) {
+    for (const std::string& name : names) {
+      ASSERT_TRUE(dir.exists(to + "/" + name)) << name;
+      EXPECT_EQ(dir.read(to + "/" + name), dir.read(from + "/" + name)) << name;
+    }
+  }
+  testsupport::TempDir dir;
+};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(KermitLine, SendToCKermitWithEachBlockCheck) {
+  const std::vector<std::string> files = writeFiles("pc");
+  for (const char* check : {"3", "2", "1"}) {
+    SCOPED_TRACE(check);
+    SerialLine line;
+    ASSERT_TRUE(line.ready());
+    std::future<ProgramRun> kermit = startKermit(kermitOn(line.endB(), "receive"), dir.file("ck"));
+    letKermitStart();
+    const ProgramRun sent = runHpconv(
+        joined({"send", "--port", line.endA(), "--timeout", "1", "--check", check}, files),
+        dir.file("pc"));
+    const ProgramRun received = kermit.get();
+    EXPECT_EQ(sent.exitStatus, 0) << sent.stderrText;
+    EXPECT_EQ(received.exitStatus, 0) << received.stdoutText << received.stderrText;
+    expectSameFiles(files, "pc", "ck");
+    EXPECT_NE(sent.stderrText.find("hpconv: sent all.bin: 30000 bytes, "), std::string::npos)
+        << sent.stderrText;
+    EXPECT_NE(sent.stderrText.find("hpconv: sent empty.bin: 0 bytes, "), std::string::npos);
+    for (const std::string& f : files) fs::remove(dir.file("ck/" + f));
+  }
+}
+
+TEST_F(KermitLine, ReceiveFromCKermitWithEachBlockCheck) {
+  const std::vector<std::string> files = writeFiles("ck");
+  std::string list;
+  for (const std::string& f : files) list += " " + f;
+  for (const char* check : {"3", "2", "1"}) {
+    SCOPED_TRACE(check);
+    SerialLine line;
+    std::future<ProgramRun> received = startHpconv(
+        {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc", "--force"},
+        dir.path());
+    const ProgramRun sent = runKermit(
+        kermitOn(line.endB(), std::string("set block-check ") + check + ", msend" + list),
+        dir.file("ck"));
+    const ProgramRun r = received.get();
+    EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText << sent.stderrText;
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    expectSameFiles(files, "ck", "pc");
+    EXPECT_NE(r.stderrText.find("hpconv: received pc/HPFONT8.GRB: 2066 bytes, "),
+              std::string::npos)
+        << r.stderrText;
+  }
+}
+
+TEST_F(KermitLine, ParityBothWaysThroughEighthBitPrefixing) {
+  const std::vector<std::string> files = {"all.bin"};
+  dir.write("ck/all.bin", allByteValues());
+  {
+    SerialLine line;
+    std::future<ProgramRun> received = startHpconv(
+        {"receive", "--port", line.endA(), "--timeout", "1", "--parity", "even", "--dir", "pc"},
+        dir.path());
+    const ProgramRun sent =
+        runKermit(kermitOn(line.endB(), "set parity even, send all.bin"), dir.file("ck"));
+    EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText << sent.stderrText;
+    EXPECT_EQ(received.get().exitStatus, 0);
+    expectSameFiles(files, "ck", "pc");
+  }
+  fs::remove(dir.file("ck/all.bin"));
+  SerialLine line;
+  std::future<ProgramRun> kermit =
+      startKermit(kermitOn(line.endB(), "set parity odd, receive"), dir.file("ck"));
+  letKermitStart();
+  const ProgramRun sent = runHpconv(
+      {"send", "--port", line.endA(), "--timeout", "1", "--parity", "odd", "all.bin"},
+      dir.file("pc"));
+  EXPECT_EQ(sent.exitStatus, 0) << sent.stderrText;
+  EXPECT_EQ(kermit.get().exitStatus, 0);
+  expectSameFiles(files, "pc", "ck");
+}
+
+TEST_F(KermitLine, ADamagedLineCompletesThroughRetransmission) {
+  const std::vector<std::string> files = writeFiles("pc");
+  // Up to near the end: when the answer to the last packet, B, is lost, the receiver has gone
+  // and hpconv only gives up waiting for it, after its retries (a unit test has that case).
+  const LineDamage damages[] = {
+      {LineDamage::Kind::corrupt, 4, 1, 1000},   // every 4th packet, both ways
+      {LineDamage::Kind::drop, 11, 1, 60},       // every 11th lost: a timeout each time
+  };
+  for (const LineDamage& damage : damages) {
+    SCOPED_TRACE(damage.everyNth);
+    SerialLine line(damage);
+    std::future<ProgramRun> kermit = startKermit(kermitOn(line.endB(), "receive"), dir.file("ck"));
+    letKermitStart();
+    // The drops cost a timeout each: the 2066-byte font is enough there.
+    const std::vector<std::string> sent =
+        damage.kind == LineDamage::Kind::drop ? std::vector<std::string>{"HPFONT8.GRB"} : files;
+    const ProgramRun r =
+        runHpconv(joined({"send", "--port", line.endA(), "--timeout", "1"}, sent), dir.file("pc"));
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(kermit.get().exitStatus, 0);
+    expectSameFiles(sent, "pc", "ck");
+    EXPECT_GT(line.packetsDamaged(), 2);
+    EXPECT_EQ(r.stderrText.find(" 0 retries\n"), std::string::npos) << r.stderrText;
+  }
+  // The other way, corrupted; C-Kermit itself fails when the answer to its B is lost, so the
+  // damage stops before the end.
+  SerialLine line(LineDamage{LineDamage::Kind::corrupt, 5, 1, 500});
+  std::future<ProgramRun> received = startHpconv(
+      {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "ck", "--force"},
+      dir.path());
+  const ProgramRun sent = runKermit(kermitOn(line.endB(), "send all.bin"), dir.file("pc"));
+  EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText;
+  EXPECT_EQ(received.get().exitStatus, 0);
+  expectSameFiles({"all.bin"}, "pc", "ck");
+}
+
+TEST_F(KermitLine, AtTheRetryLimitNothingIsLeftOfTheFile) {
+  dir.write("ck/all.bin", allByteValues());
+  // S, its answer, F, its answer and a few data packets pass; then nothing does.
+  SerialLine line(LineDamage{LineDamage::Kind::corrupt, 1, 9});
+  std::future<ProgramRun> received = startHpconv(
+      {"receive", "--port", line.endA(), "--timeout", "1", "--retries", "3", "--dir", "pc"},
+      dir.path());
+  const ProgramRun sent =
+      runKermit(kermitOn(line.endB(), "set retry-limit 3, send all.bin"), dir.file("ck"));
+  const ProgramRun r = received.get();
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.stderrText.find("failed: 3 retries in a row"), std::string::npos) << r.stderrText;
+  EXPECT_NE(sent.exitStatus, 0);
+  EXPECT_TRUE(fs::is_empty(dir.file("pc")));   // no file, no temporary file
+
+  // Sending, the same.
+  SerialLine line2(LineDamage{LineDamage::Kind::corrupt, 1, 9});
+  std::future<ProgramRun> kermit =
+      startKermit(kermitOn(line2.endB(), "set retry-limit 3, receive"), dir.file("pc"));
+  letKermitStart();
+  const ProgramRun s = runHpconv(
+      {"send", "--port", line2.endA(), "--timeout", "1", "--retries", "2", "all.bin"},
+      dir.file("ck"));
+  kermit.get();
+  EXPECT_EQ(s.exitStatus, 1);
+  EXPECT_NE(s.stderrText.find("failed: 2 retries in a row"), std::string::npos) << s.stderrText;
+}
+
+TEST_F(KermitLine, ANameWithDirectoriesLandsAsAPlainNameInTheDirectory) {
+  dir.write("ck/h.txt", "hello");
+  ASSERT_TRUE(fs::create_directories(dir.file("pc/in")));
+  for (const std::string name : {"../../x", "/etc/x", "..\\\\..\\\\x"}) {
+    SCOPED_TRACE(name);
+    SerialLine line;
+    std::future<ProgramRun> received = startHpconv(
+        {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc/in"}, dir.path());
+    runKermit(kermitOn(line.endB(), "send /as-name:" + name + " h.txt"), dir.file("ck"));
+    const ProgramRun r = received.get();
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(dir.read("pc/in/x"), "hello");
+    EXPECT_FALSE(dir.exists("pc/x"));
+    EXPECT_FALSE(dir.exists("x"));
+    fs::remove(dir.file("pc/in/x"));
+  }
+}
+
+TEST_F(KermitLine, AFileThatExistsIsRefusedAndTheSenderIsTold) {
+  dir.write("ck/h.txt", "new");
+  dir.write("pc/h.txt", "old");
+  SerialLine line;
+  std::future<ProgramRun> received = startHpconv(
+      {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc"}, dir.path());
+  const ProgramRun sent = runKermit(kermitOn(line.endB(), "send h.txt"), dir.file("ck"));
+  const ProgramRun r = received.get();
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.stderrText.find("'pc/h.txt' exists; --force replaces it"), std::string::npos)
+      << r.stderrText;
+  EXPECT_NE(sent.exitStatus, 0);
+  EXPECT_EQ(dir.read("pc/h.txt"), "old");
+}
+
+TEST_F(KermitLine, CKermitAsAServerWithGetAndFinish) {
+  const std::vector<std::string> files = writeFiles("ck");
+  SerialLine line;
+  std::future<ProgramRun> server = startKermit(kermitOn(line.endB(), "server"), dir.file("ck"));
+  letKermitStart();
+  const std::vector<std::string> port = {"--port", line.endA(), "--timeout", "1"};
+  const ProgramRun got =
+      runHpconv(joined(joined({"get", "--dir", "pc"}, port), {"all.bin", "HPFONT8.GRB"}),
+                dir.path());
+  EXPECT_EQ(got.exitStatus, 0) << got.stderrText;
+  expectSameFiles({"all.bin", "HPFONT8.GRB"}, "ck", "pc");
+  const ProgramRun missing = runHpconv(joined({"get", "--dir", "pc"}, joined(port, {"NOSUCH"})),
+                                       dir.path());
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_NE(missing.stderrText.find("the other side stopped the transfer: File not found"),
+            std::string::npos)
+      << missing.stderrText;
+  const ProgramRun finished = runHpconv(joined({"finish"}, port), dir.path());
+  EXPECT_EQ(finished.exitStatus, 0) << finished.stderrText;
+  EXPECT_EQ(server.get().exitStatus, 0);   // it left server mode and ran its exit
+}
+
+// --- Without C-Kermit -----------------------------------------------------------------------
+
+TEST(KermitPort, PortsThatCannotServe) {
+  testsupport::TempDir dir;
+  dir.write("f", "x");
+  SerialLine line;
+  ASSERT_TRUE(line.ready());
+  const int held = ::open(line.endA().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/no-such-port", "hpconv: there is no port '/dev/no-such-port' (--port names the port)"},
+      {"/dev/null", "hpconv: '/dev/null' is not a serial port"},
+      {line.endA(), "hpconv: '" + line.endA() + "' is busy: another program is using it"},
+  };
+  for (const auto& [port, message] : cases) {
+    const ProgramRun r = runHpconv({"send", "--port", port, "f"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.stderrText, message + "\n");
+  }
+  ::close(held);
+}
+
+TEST(KermitPort, ALineThatDoesNotAnswer) {
+  testsupport::TempDir dir;
+  dir.write("f", "x");
+  SerialLine line;   // nothing on end B
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun r = runHpconv(
+      {"send", "--port", line.endA(), "--timeout", "1", "--retries", "1", "f"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.stderrText.rfind("hpconv: no answer on '" + line.endA() +
+                                   "' after 2 tries 1 s apart: is the calculator connected",
+                               0),
+            0u)
+      << r.stderrText;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Two S packets and the error packet that gives up.
+  EXPECT_TRUE(line.waitForPackets(3));
+  EXPECT_EQ(line.packetsSeen(), 3);
+}
+
+// The packets that come on fd within timeoutMs, until one of the type wanted.
+bool waitForPacket(int fd, uint8_t type, int timeoutMs, std::string& data) {
+  kermit::PacketReader reader;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    uint8_t buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    for (ssize_t i = 0; i < n; ++i) {
+      kermit::Packet packet;
+      if (kermit::readPacketByte(reader, buffer[i], 1, packet) == kermit::ReadResult::packet &&
+          packet.type == type) {
+        data.assign(packet.data.begin(), packet.data.end());
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(KermitPort, AnInterruptionTellsTheOtherSide) {
+  testsupport::TempDir dir;
+  dir.write("f", "x");
+  SerialLine line;
+  const int other = line.takeMasterA();   // this test is the other side
+  std::promise<int> pid;
+  std::future<int> pidKnown = pid.get_future();
+  std::future<ProgramRun> run = std::async(std::launch::async, [&] {
+    return runHpconv({"send", "--port", line.endA(), "--timeout", "5", "f"}, dir.path(),
+                     [&](int p) { pid.set_value(p); });
+  });
+  std::string data;
+  EXPECT_TRUE(waitForPacket(other, 'S', 5000, data));
+  ::kill(pidKnown.get(), SIGINT);
+  EXPECT_TRUE(waitForPacket(other, 'E', 5000, data));
+  EXPECT_EQ(data, "interrupted");
+  const ProgramRun r = run.get();
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.stderrText, "hpconv: interrupted; the other side was told to stop\n");
+  ::close(other);
+}
+
+TEST(KermitCommands, WrongCommandLines) {
+  testsupport::TempDir dir;
+  dir.write("f", "x");
+  dir.write("g", "y");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"send"}, "hpconv send: it takes at least 1 file, not 0"},
+      {{"send", "--speed", "9601", "f"}, "--speed '9601' is not 1200, 2400, 4800, 9600,"},
+      {{"send", "--flow", "dtr", "f"}, "--flow 'dtr' is not none, rtscts or xonxoff"},
+      {{"send", "--parity", "7", "f"}, "--parity '7' is not none, odd, even, mark or space"},
+      {{"send", "--check", "4", "f"}, "--check must be 1 to 3, not '4'"},
+      {{"send", "--timeout", "0", "f"}, "--timeout must be 1 to 94, not '0'"},
+      {{"send", "--retries", "x", "f"}, "--retries must be 1 to 99, not 'x'"},
+      {{"send", "--as", "N", "f", "g"}, "--as names a single FILE"},
+      {{"send", "-"}, "send takes files, not standard input"},
+      {{"receive", "f"}, "hpconv receive: it takes 0 files, not 1"},
+      {{"receive", "--dir", "nowhere"}, "--dir 'nowhere' is not a directory"},
+      {{"receive", "--dir", "f"}, "--dir 'f' is not a directory"},
+      {{"get"}, "hpconv get: it takes at least 1 file, not 0"},
+      {{"finish", "--force"}, "unknown option --force"},
+  };
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const ProgramRun r = runHpconv(args, dir.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.stderrText.find(reason), std::string::npos) << r.stderrText;
+  }
+  const ProgramRun missing = runHpconv({"send", "--port", "/dev/null", "nofile"}, dir.path());
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_NE(missing.stderrText.find("cannot read 'nofile'"), std::string::npos);
+}
+
+TEST(KermitNames, TheNameAReceivedFileIsStoredUnder) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"NOTES", "NOTES"},
+      {"../../x", "x"},
+      {"/etc/x", "x"},
+      {"C:\\HP\\x.grb", "x.grb"},
+      {"a:b", "b"},
+      {"dir/", std::nullopt},
+      {"..", std::nullopt},
+      {"a/..", std::nullopt},
+      {".", std::nullopt},
+      {"", std::nullopt},
+      {"ab\ncd\x7F", "ab_cd_"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},   // UTF-8 stays
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},           // the calculator's é is 233
+      {"\x8D", "\xE2\x86\x92"},                      // and its 141 an arrow
+  };
+  for (const auto& [sent, stored] : cases) {
+    SCOPED_TRACE(sent);
+    const std::vector<uint8_t> bytes(sent.begin(), sent.end());
+    EXPECT_EQ(convert::plainFileName(bytes), stored);
+  }
+}
+
+}  // namespace
