@@ -24,7 +24,7 @@ constexpr std::string_view programHelp =
     "\n"
     "Files are named as usual; - is standard input or output. An existing output file is\n"
     "replaced only with --force, and then only once the new one is completely written.\n"
-    "Exit status: 0 done, 1 the conversion failed, 2 a wrong command line.\n"
+    "Exit status: 0 done, 1 the conversion or transfer failed, 2 a wrong command line.\n"
     "\n"
     "  hpconv --help | --version\n"
     "  hpconv COMMAND --help        the options of a command\n";

@@ -99,16 +99,19 @@ double now() {
 void printError(const std::string& line) { std::fprintf(stderr, "%s", line.c_str()); }
 
 // The progress line: redrawn in place on a terminal, at most ten times a second; elsewhere
-// (a log, a test) only the line of each file moved.
+// (a log, a test) only the line of each file moved. Its packets and retries are those since the
+// last file moved (the first file's count the Send-Init exchange too).
 struct ProgressLine {
   bool live = ::isatty(2) != 0;
   bool shown = false;
   double drawn = 0;
   size_t filesReported = 0;
+  int packetsBefore = 0, retriesBefore = 0;
 };
 
-std::string countsOf(const kermit::Progress& p) {
-  return std::to_string(p.packets) + " packets, " + std::to_string(p.retries) + " retries";
+std::string countsOf(const ProgressLine& line, const kermit::Progress& p) {
+  return std::to_string(p.packets - line.packetsBefore) + " packets, " +
+         std::to_string(p.retries - line.retriesBefore) + " retries";
 }
 
 void clearLive(ProgressLine& line) {
@@ -122,14 +125,16 @@ void showProgress(ProgressLine& line, const kermit::Transfer& t, bool sending,
   while (line.filesReported < t.completed.size()) {
     const kermit::CompletedFile& f = t.completed[line.filesReported++];
     clearLive(line);
-    if (f.discarded) {
-      reportWarning("the sender gave up " + f.name + "; nothing of it was stored");
-      continue;
-    }
     const std::string shown =
         sending || store.directory == "." ? f.name : (fs::path(store.directory) / f.name).string();
-    printError("hpconv: " + std::string(sending ? "sent " : "received ") + shown + ": " +
-               std::to_string(f.bytes) + " bytes, " + countsOf(t.progress) + "\n");
+    // A file the sender gave up; one the receiver stopped ends the transfer with its message.
+    if (f.discarded && !sending)
+      reportWarning("the sender gave up " + f.name + "; nothing of it was stored");
+    if (!f.discarded)
+      printError("hpconv: " + std::string(sending ? "sent " : "received ") + shown + ": " +
+                 std::to_string(f.bytes) + " bytes, " + countsOf(line, t.progress) + "\n");
+    line.packetsBefore = t.progress.packets;
+    line.retriesBefore = t.progress.retries;
   }
   if (!line.live || t.progress.file.empty() || t.status != kermit::Status::running) return;
   const double n = now();
@@ -139,7 +144,7 @@ void showProgress(ProgressLine& line, const kermit::Transfer& t, bool sending,
   const std::string bytes = sending ? std::to_string(p.bytes) + " of " +
                                           std::to_string(p.total) + " bytes"
                                     : std::to_string(p.bytes) + " bytes";
-  printError("\rhpconv: " + p.file + ": " + bytes + ", " + countsOf(p) + "\033[K");
+  printError("\rhpconv: " + p.file + ": " + bytes + ", " + countsOf(line, p) + "\033[K");
   line.shown = true;
 }
 

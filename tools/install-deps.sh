@@ -11,6 +11,7 @@ packages=(
   console-setup-linux  # 8 x 14 console font for the text screens
   xfonts-base          # public-domain misc-fixed bitmaps for the HP48 fonts
   xfonts-utils         # bdftopcf, which a test runs on the BDF that hpconv writes
+  ckermit              # C-Kermit, the other side of the tests of hpconv's Kermit transfers
 )
 if [ "${1:-}" = web ]; then
   packages+=(

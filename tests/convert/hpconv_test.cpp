@@ -49,14 +49,17 @@ TEST_F(Hpconv, HelpAndVersion) {
   for (const char* line :
        {"hpconv text [--from FORM] --to FORM [--translate N] [--replace CHAR] [--force] IN OUT",
         "hpconv font [--from grb|bdf] --to grb|bdf|png [--scale N] [--force] IN OUT",
-        "hpconv render [--font FONT.GRB] [--scale N]"}) {
+        "hpconv render [--font FONT.GRB] [--scale N]",
+        "hpconv send [--as NAME] [line options] FILE...",
+        "hpconv receive [--dir DIR] [--force] [line options]",
+        "hpconv get [--dir DIR] [--force] [line options] NAME...", "hpconv finish [line options]"}) {
     EXPECT_NE(help.stdoutText.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.stderrText, "");
   const testsupport::ProgramRun version = run({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.stdoutText, "hpconv " HPCONV_VERSION "\n");
-  for (const char* command : {"text", "font", "render"}) {
+  for (const char* command : {"text", "font", "render", "send", "receive", "get", "finish"}) {
     const testsupport::ProgramRun r = run({command, "--help"});
     EXPECT_EQ(r.exitStatus, 0) << command;
     EXPECT_TRUE(r.stdoutText.starts_with("usage:\n  hpconv " + std::string(command)));

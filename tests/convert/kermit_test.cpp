@@ -95,6 +95,18 @@ std::string allByteValues() {
   return bytes;
 }
 
+// The retries of each file's line ("..., 40 packets, 3 retries"), added up.
+int retriesReported(const std::string& messages) {
+  int total = 0;
+  size_t end = 0;
+  while ((end = messages.find(" retries\n", end)) != std::string::npos) {
+    const size_t start = messages.rfind(' ', end - 1) + 1;
+    total += std::stoi(messages.substr(start, end - start));
+    ++end;
+  }
+  return total;
+}
+
 class KermitLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -220,7 +232,7 @@ TEST_F(KermitLine, ADamagedLineCompletesThroughRetransmission) {
     EXPECT_EQ(kermit.get().exitStatus, 0);
     expectSameFiles(sent, "pc", "ck");
     EXPECT_GT(line.packetsDamaged(), 2);
-    EXPECT_EQ(r.stderrText.find(" 0 retries\n"), std::string::npos) << r.stderrText;
+    EXPECT_GE(retriesReported(r.stderrText), line.packetsDamaged() / 2) << r.stderrText;
   }
   // The other way, corrupted; C-Kermit itself fails when the answer to its B is lost, so the
   // damage stops before the end.

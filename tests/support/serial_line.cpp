@@ -78,6 +78,10 @@ bool SerialLine::waitForPackets(int n) const {
   return packets_ >= n;
 }
 
+double SerialLine::secondsOnTheLine() const {
+  return firstMark_ > 0 ? lastByte_ - firstMark_ : 0;
+}
+
 void SerialLine::relay() {
   Direction directions[2];
   directions[0].from = masters_[0];
@@ -99,6 +103,7 @@ void SerialLine::relay() {
         uint8_t b = buffer[i];
         if (b == mark) {
           const int packet = ++packets_;
+          if (packet == 1) firstMark_ = now();
           dir.position = 0;
           const bool hit = damage_.kind != LineDamage::Kind::none && damage_.everyNth > 0 &&
                            packet >= damage_.startingAt && packet <= damage_.endingAt &&
@@ -126,6 +131,7 @@ void SerialLine::relay() {
         std::copy_n(dir.pending.begin(), count, out);
         const ssize_t w = ::write(dir.to, out, count);
         if (w <= 0) break;
+        lastByte_ = now();
         dir.pending.erase(dir.pending.begin(), dir.pending.begin() + w);
       }
     }

@@ -35,6 +35,9 @@ class SerialLine {
   // Waits (a second at most) for the relay to have seen n packets: a program's last bytes may
   // still be on their way when it ends.
   bool waitForPackets(int n) const;
+  // Seconds from the first packet's MARK to the last byte relayed: the time a transfer held
+  // the line, without the programs' start-up and ending.
+  double secondsOnTheLine() const;
   int packetsDamaged() const { return damaged_; }
 
  private:
@@ -47,6 +50,7 @@ class SerialLine {
   int bytesPerSecond_;
   std::atomic<bool> stop_{false};
   std::atomic<int> packets_{0}, damaged_{0};
+  std::atomic<double> firstMark_{0}, lastByte_{0};
   bool relaying_ = true;
   std::thread thread_;
 };
