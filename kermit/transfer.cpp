@@ -238,7 +238,15 @@ void sendRequest(Transfer& t) {
   t.seq = 0;
   t.negotiated = false;
   t.phase = Phase::request;
-  sendFresh(t, 'R', encodedText(t, t.setup.remoteNames[t.nameIndex]));
+  const std::string& name = t.setup.remoteNames[t.nameIndex];
+  std::vector<uint8_t> field;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  if (encodeData(bytes, sendingPrefixes(t), capacityOf(t), field) < bytes.size()) {
+    // Cut, it would ask for another file.
+    fail(t, Failure::refused, "the name " + name + " is longer than a request packet holds");
+    return;
+  }
+  sendFresh(t, 'R', std::move(field));
 }
 
 void acceptSendInit(Transfer& t, const Packet& p) {

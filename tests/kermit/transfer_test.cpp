@@ -449,6 +449,18 @@ TEST(KermitServerClient, GetAsksForEachNameAndReceivesWhatComes) {
   ASSERT_EQ(t.completed.size(), 2u);
 }
 
+TEST(KermitServerClient, ANameLongerThanARequestIsNotCut) {
+  kermit::TransferSetup s = setupFor(kermit::Role::get);
+  s.remoteNames = {std::string(77, 'N')};
+  Transfer t;
+  kermit::startTransfer(t, s);
+  EXPECT_EQ(t.status, Status::running);   // 77 characters fit a request
+  s.remoteNames = {std::string(76, 'N') + "\x01"};
+  kermit::startTransfer(t, s);
+  EXPECT_EQ(t.status, Status::failed);
+  EXPECT_TRUE(t.output.empty());
+}
+
 TEST(KermitServerClient, AServersErrorIsTheMessage) {
   kermit::TransferSetup s = setupFor(kermit::Role::get);
   s.remoteNames = {"NOSUCH"};
