@@ -183,19 +183,19 @@ constexpr size_t slowSize = 4096;    // about four seconds of the line at 9600 b
   void name(benchmark::State& state) { measure(state, #name, pair, bps, size, floor); } \
   BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)
 
-LINE_CASE(floorPty, Pair::hpconvSends, 0, fastSize, true)->Iterations(3);
-LINE_CASE(hpconvSendsPty, Pair::hpconvSends, 0, fastSize, false)->Iterations(3);
-LINE_CASE(hpconvReceivesPty, Pair::hpconvReceives, 0, fastSize, false)->Iterations(3);
+LINE_CASE(floorPty, Pair::hpconvSends, 0, fastSize, true)->Iterations(10);
+LINE_CASE(hpconvSendsPty, Pair::hpconvSends, 0, fastSize, false)->Iterations(10);
+LINE_CASE(hpconvReceivesPty, Pair::hpconvReceives, 0, fastSize, false)->Iterations(10);
 LINE_CASE(kermitsAsTheCalculatorPty, Pair::kermitsAsTheCalculator, 0, fastSize, false)
-    ->Iterations(3);
-LINE_CASE(kermitsByDefaultPty, Pair::kermitsByDefault, 0, fastSize, false)->Iterations(3);
-LINE_CASE(floor9600, Pair::hpconvSends, line9600, slowSize, true)->Iterations(1);
-LINE_CASE(hpconvSends9600, Pair::hpconvSends, line9600, slowSize, false)->Iterations(1);
-LINE_CASE(hpconvReceives9600, Pair::hpconvReceives, line9600, slowSize, false)->Iterations(1);
+    ->Iterations(10);
+LINE_CASE(kermitsByDefaultPty, Pair::kermitsByDefault, 0, fastSize, false)->Iterations(10);
+LINE_CASE(floor9600, Pair::hpconvSends, line9600, slowSize, true)->Iterations(2);
+LINE_CASE(hpconvSends9600, Pair::hpconvSends, line9600, slowSize, false)->Iterations(2);
+LINE_CASE(hpconvReceives9600, Pair::hpconvReceives, line9600, slowSize, false)->Iterations(2);
 LINE_CASE(kermitsAsTheCalculator9600, Pair::kermitsAsTheCalculator, line9600, slowSize, false)
-    ->Iterations(1);
+    ->Iterations(2);
 LINE_CASE(kermitsByDefault9600, Pair::kermitsByDefault, line9600, slowSize, false)
-    ->Iterations(1);
+    ->Iterations(2);
 
 void printRatios() {
   std::map<std::string, double>& r = rates();
