@@ -107,6 +107,15 @@ int retriesReported(const std::string& messages) {
   return total;
 }
 
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct BothSides {
+  ProgramRun hpconv, kermit;
+};
+
 class KermitLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,13 +139,26 @@ class KermitLine : public ::testing::Test {
       EXPECT_EQ(dir.read(to + "/" + name), dir.read(from + "/" + name)) << name;
     }
   }
+  // hpconv send (from pc/) on end A with args after its port and timeout, and C-Kermit
+  // (receiving into ck/) running commands on end B.
+  BothSides hpconvSends(const SerialLine& line, std::vector<std::string> args,
+                        const std::string& commands = "receive") {
+    std::future<ProgramRun> kermit = startKermit(kermitOn(line.endB(), commands), dir.file("ck"));
+    letKermitStart();
+    ProgramRun sent =
+        runHpconv(joined({"send", "--port", line.endA(), "--timeout", "1"}, args), dir.file("pc"));
+    return {sent, kermit.get()};
+  }
+  // hpconv receive (in the test's directory) with args, and C-Kermit (in ck/) running commands.
+  BothSides hpconvReceives(const SerialLine& line, std::vector<std::string> args,
+                           const std::string& commands) {
+    std::future<ProgramRun> received = startHpconv(
+        joined({"receive", "--port", line.endA(), "--timeout", "1"}, args), dir.path());
+    ProgramRun sent = runKermit(kermitOn(line.endB(), commands), dir.file("ck"));
+    return {received.get(), sent};
+  }
   testsupport::TempDir dir;
 };
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(KermitLine, SendToCKermitWithEachBlockCheck) {
   const std::vector<std::string> files = writeFiles("pc");
@@ -144,18 +166,13 @@ TEST_F(KermitLine, SendToCKermitWithEachBlockCheck) {
     SCOPED_TRACE(check);
     SerialLine line;
     ASSERT_TRUE(line.ready());
-    std::future<ProgramRun> kermit = startKermit(kermitOn(line.endB(), "receive"), dir.file("ck"));
-    letKermitStart();
-    const ProgramRun sent = runHpconv(
-        joined({"send", "--port", line.endA(), "--timeout", "1", "--check", check}, files),
-        dir.file("pc"));
-    const ProgramRun received = kermit.get();
-    EXPECT_EQ(sent.exitStatus, 0) << sent.stderrText;
-    EXPECT_EQ(received.exitStatus, 0) << received.stdoutText << received.stderrText;
+    const BothSides r = hpconvSends(line, joined({"--check", check}, files));
+    EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
+    EXPECT_EQ(r.kermit.exitStatus, 0) << r.kermit.stdoutText << r.kermit.stderrText;
     expectSameFiles(files, "pc", "ck");
-    EXPECT_NE(sent.stderrText.find("hpconv: sent all.bin: 30000 bytes, "), std::string::npos)
-        << sent.stderrText;
-    EXPECT_NE(sent.stderrText.find("hpconv: sent empty.bin: 0 bytes, "), std::string::npos);
+    EXPECT_NE(r.hpconv.stderrText.find("hpconv: sent all.bin: 30000 bytes, "), std::string::npos)
+        << r.hpconv.stderrText;
+    EXPECT_NE(r.hpconv.stderrText.find("hpconv: sent empty.bin: 0 bytes, "), std::string::npos);
     for (const std::string& f : files) fs::remove(dir.file("ck/" + f));
   }
 }
@@ -167,47 +184,32 @@ TEST_F(KermitLine, ReceiveFromCKermitWithEachBlockCheck) {
   for (const char* check : {"3", "2", "1"}) {
     SCOPED_TRACE(check);
     SerialLine line;
-    std::future<ProgramRun> received = startHpconv(
-        {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc", "--force"},
-        dir.path());
-    const ProgramRun sent = runKermit(
-        kermitOn(line.endB(), std::string("set block-check ") + check + ", msend" + list),
-        dir.file("ck"));
-    const ProgramRun r = received.get();
-    EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText << sent.stderrText;
-    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    const BothSides r = hpconvReceives(line, {"--dir", "pc", "--force"},
+                                       std::string("set block-check ") + check + ", msend" + list);
+    EXPECT_EQ(r.kermit.exitStatus, 0) << r.kermit.stdoutText << r.kermit.stderrText;
+    EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
     expectSameFiles(files, "ck", "pc");
-    EXPECT_NE(r.stderrText.find("hpconv: received pc/HPFONT8.GRB: 2066 bytes, "),
+    EXPECT_NE(r.hpconv.stderrText.find("hpconv: received pc/HPFONT8.GRB: 2066 bytes, "),
               std::string::npos)
-        << r.stderrText;
+        << r.hpconv.stderrText;
   }
 }
 
 TEST_F(KermitLine, ParityBothWaysThroughEighthBitPrefixing) {
-  const std::vector<std::string> files = {"all.bin"};
   dir.write("ck/all.bin", allByteValues());
-  {
-    SerialLine line;
-    std::future<ProgramRun> received = startHpconv(
-        {"receive", "--port", line.endA(), "--timeout", "1", "--parity", "even", "--dir", "pc"},
-        dir.path());
-    const ProgramRun sent =
-        runKermit(kermitOn(line.endB(), "set parity even, send all.bin"), dir.file("ck"));
-    EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText << sent.stderrText;
-    EXPECT_EQ(received.get().exitStatus, 0);
-    expectSameFiles(files, "ck", "pc");
-  }
-  fs::remove(dir.file("ck/all.bin"));
   SerialLine line;
-  std::future<ProgramRun> kermit =
-      startKermit(kermitOn(line.endB(), "set parity odd, receive"), dir.file("ck"));
-  letKermitStart();
-  const ProgramRun sent = runHpconv(
-      {"send", "--port", line.endA(), "--timeout", "1", "--parity", "odd", "all.bin"},
-      dir.file("pc"));
-  EXPECT_EQ(sent.exitStatus, 0) << sent.stderrText;
-  EXPECT_EQ(kermit.get().exitStatus, 0);
-  expectSameFiles(files, "pc", "ck");
+  BothSides r = hpconvReceives(line, {"--parity", "even", "--dir", "pc"},
+                               "set parity even, send all.bin");
+  EXPECT_EQ(r.kermit.exitStatus, 0) << r.kermit.stdoutText << r.kermit.stderrText;
+  EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
+  expectSameFiles({"all.bin"}, "ck", "pc");
+
+  fs::remove(dir.file("ck/all.bin"));
+  SerialLine line2;
+  r = hpconvSends(line2, {"--parity", "odd", "all.bin"}, "set parity odd, receive");
+  EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
+  EXPECT_EQ(r.kermit.exitStatus, 0);
+  expectSameFiles({"all.bin"}, "pc", "ck");
 }
 
 TEST_F(KermitLine, ADamagedLineCompletesThroughRetransmission) {
@@ -221,57 +223,46 @@ TEST_F(KermitLine, ADamagedLineCompletesThroughRetransmission) {
   for (const LineDamage& damage : damages) {
     SCOPED_TRACE(damage.everyNth);
     SerialLine line(damage);
-    std::future<ProgramRun> kermit = startKermit(kermitOn(line.endB(), "receive"), dir.file("ck"));
-    letKermitStart();
     // The drops cost a timeout each: the 2066-byte font is enough there.
     const std::vector<std::string> sent =
         damage.kind == LineDamage::Kind::drop ? std::vector<std::string>{"HPFONT8.GRB"} : files;
-    const ProgramRun r =
-        runHpconv(joined({"send", "--port", line.endA(), "--timeout", "1"}, sent), dir.file("pc"));
-    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_EQ(kermit.get().exitStatus, 0);
+    const BothSides r = hpconvSends(line, sent);
+    EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
+    EXPECT_EQ(r.kermit.exitStatus, 0);
     expectSameFiles(sent, "pc", "ck");
     EXPECT_GT(line.packetsDamaged(), 2);
-    EXPECT_GE(retriesReported(r.stderrText), line.packetsDamaged() / 2) << r.stderrText;
+    EXPECT_GE(retriesReported(r.hpconv.stderrText), line.packetsDamaged() / 2)
+        << r.hpconv.stderrText;
   }
   // The other way, corrupted; C-Kermit itself fails when the answer to its B is lost, so the
   // damage stops before the end.
   SerialLine line(LineDamage{LineDamage::Kind::corrupt, 5, 1, 500});
-  std::future<ProgramRun> received = startHpconv(
-      {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "ck", "--force"},
-      dir.path());
-  const ProgramRun sent = runKermit(kermitOn(line.endB(), "send all.bin"), dir.file("pc"));
-  EXPECT_EQ(sent.exitStatus, 0) << sent.stdoutText;
-  EXPECT_EQ(received.get().exitStatus, 0);
-  expectSameFiles({"all.bin"}, "pc", "ck");
+  const BothSides r = hpconvReceives(line, {"--dir", "pc", "--force"}, "send all.bin");
+  EXPECT_EQ(r.kermit.exitStatus, 0) << r.kermit.stdoutText;
+  EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
+  expectSameFiles({"all.bin"}, "ck", "pc");
 }
 
 TEST_F(KermitLine, AtTheRetryLimitNothingIsLeftOfTheFile) {
-  dir.write("ck/all.bin", allByteValues());
+  writeFiles("ck");
   // S, its answer, F, its answer and a few data packets pass; then nothing does.
-  SerialLine line(LineDamage{LineDamage::Kind::corrupt, 1, 9});
-  std::future<ProgramRun> received = startHpconv(
-      {"receive", "--port", line.endA(), "--timeout", "1", "--retries", "3", "--dir", "pc"},
-      dir.path());
-  const ProgramRun sent =
-      runKermit(kermitOn(line.endB(), "set retry-limit 3, send all.bin"), dir.file("ck"));
-  const ProgramRun r = received.get();
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.stderrText.find("failed: 3 retries in a row"), std::string::npos) << r.stderrText;
-  EXPECT_NE(sent.exitStatus, 0);
+  const LineDamage fromThe9th{LineDamage::Kind::corrupt, 1, 9};
+  SerialLine line(fromThe9th);
+  BothSides r =
+      hpconvReceives(line, {"--retries", "3", "--dir", "pc"}, "set retry-limit 3, send all.bin");
+  EXPECT_EQ(r.hpconv.exitStatus, 1);
+  EXPECT_NE(r.hpconv.stderrText.find("failed: 3 retries in a row"), std::string::npos)
+      << r.hpconv.stderrText;
+  EXPECT_NE(r.kermit.exitStatus, 0);
   EXPECT_TRUE(fs::is_empty(dir.file("pc")));   // no file, no temporary file
 
   // Sending, the same.
-  SerialLine line2(LineDamage{LineDamage::Kind::corrupt, 1, 9});
-  std::future<ProgramRun> kermit =
-      startKermit(kermitOn(line2.endB(), "set retry-limit 3, receive"), dir.file("pc"));
-  letKermitStart();
-  const ProgramRun s = runHpconv(
-      {"send", "--port", line2.endA(), "--timeout", "1", "--retries", "2", "all.bin"},
-      dir.file("ck"));
-  kermit.get();
-  EXPECT_EQ(s.exitStatus, 1);
-  EXPECT_NE(s.stderrText.find("failed: 2 retries in a row"), std::string::npos) << s.stderrText;
+  writeFiles("pc");
+  SerialLine line2(fromThe9th);
+  r = hpconvSends(line2, {"--retries", "2", "all.bin"}, "set retry-limit 3, receive");
+  EXPECT_EQ(r.hpconv.exitStatus, 1);
+  EXPECT_NE(r.hpconv.stderrText.find("failed: 2 retries in a row"), std::string::npos)
+      << r.hpconv.stderrText;
 }
 
 TEST_F(KermitLine, ANameWithDirectoriesLandsAsAPlainNameInTheDirectory) {
@@ -280,11 +271,9 @@ TEST_F(KermitLine, ANameWithDirectoriesLandsAsAPlainNameInTheDirectory) {
   for (const std::string name : {"../../x", "/etc/x", "..\\\\..\\\\x"}) {
     SCOPED_TRACE(name);
     SerialLine line;
-    std::future<ProgramRun> received = startHpconv(
-        {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc/in"}, dir.path());
-    runKermit(kermitOn(line.endB(), "send /as-name:" + name + " h.txt"), dir.file("ck"));
-    const ProgramRun r = received.get();
-    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    const BothSides r =
+        hpconvReceives(line, {"--dir", "pc/in"}, "send /as-name:" + name + " h.txt");
+    EXPECT_EQ(r.hpconv.exitStatus, 0) << r.hpconv.stderrText;
     EXPECT_EQ(dir.read("pc/in/x"), "hello");
     EXPECT_FALSE(dir.exists("pc/x"));
     EXPECT_FALSE(dir.exists("x"));
@@ -296,19 +285,16 @@ TEST_F(KermitLine, AFileThatExistsIsRefusedAndTheSenderIsTold) {
   dir.write("ck/h.txt", "new");
   dir.write("pc/h.txt", "old");
   SerialLine line;
-  std::future<ProgramRun> received = startHpconv(
-      {"receive", "--port", line.endA(), "--timeout", "1", "--dir", "pc"}, dir.path());
-  const ProgramRun sent = runKermit(kermitOn(line.endB(), "send h.txt"), dir.file("ck"));
-  const ProgramRun r = received.get();
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.stderrText.find("'pc/h.txt' exists; --force replaces it"), std::string::npos)
-      << r.stderrText;
-  EXPECT_NE(sent.exitStatus, 0);
+  const BothSides r = hpconvReceives(line, {"--dir", "pc"}, "send h.txt");
+  EXPECT_EQ(r.hpconv.exitStatus, 1);
+  EXPECT_NE(r.hpconv.stderrText.find("'pc/h.txt' exists; --force replaces it"), std::string::npos)
+      << r.hpconv.stderrText;
+  EXPECT_NE(r.kermit.exitStatus, 0);
   EXPECT_EQ(dir.read("pc/h.txt"), "old");
 }
 
 TEST_F(KermitLine, CKermitAsAServerWithGetAndFinish) {
-  const std::vector<std::string> files = writeFiles("ck");
+  writeFiles("ck");
   SerialLine line;
   std::future<ProgramRun> server = startKermit(kermitOn(line.endB(), "server"), dir.file("ck"));
   letKermitStart();
