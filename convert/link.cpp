@@ -64,6 +64,26 @@ std::string calculatorTextAsUtf8(std::span<const uint8_t> codes) {
   return out;
 }
 
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Text from the other side (a file name, an error message) made safe to show and to name a
+// file with: UTF-8 as it is, other bytes as the calculator's characters, and the control
+// characters (C0, DEL, C1) as '_', so that none of it acts on a terminal.
+std::string textFromOtherSide(std::span<const uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string text = isValidUtf8(raw) ? std::string(raw) : calculatorTextAsUtf8(bytes);
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = pc::decodeUtf8(text, pos);
+    if (c < 32 || (c >= 127 && c < 160)) out += '_';
+    else pc::appendUtf8(out, c);
+  }
+  return out;
+}
+
 // --- The loop ------------------------------------------------------------------------------
 
 volatile sig_atomic_t interruption = 0;
@@ -176,7 +196,8 @@ std::string failureMessage(const kermit::Transfer& t, const LinkOptions& link, b
              " retries in a row (a noisy line, or another speed or parity on the other side?)";
     case kermit::Failure::otherSide:
       return "the other side stopped the transfer: " +
-             (t.error.empty() ? std::string("(no reason given)") : t.error);
+             (t.error.empty() ? std::string("(no reason given)")
+                              : textFromOtherSide(bytesOf(t.error)));
     case kermit::Failure::refused:
     case kermit::Failure::protocol:
     case kermit::Failure::none: break;
@@ -189,8 +210,8 @@ void answerMachine(kermit::Transfer& t, const StoreOptions& store) {
   if (t.status == kermit::Status::nameCheck) {
     const std::optional<std::string> leaf = plainFileName(t.incomingName);
     if (!leaf) {
-      const std::string sent(t.incomingName.begin(), t.incomingName.end());
-      kermit::cancelTransfer(t, "the file name '" + sent + "' names no file");
+      kermit::cancelTransfer(
+          t, "the file name '" + textFromOtherSide(t.incomingName) + "' names no file");
       return;
     }
     std::string error;
@@ -247,12 +268,7 @@ std::optional<std::string> plainFileName(std::span<const uint8_t> sent) {
   for (size_t i = 0; i < sent.size(); ++i) {
     if (sent[i] == '/' || sent[i] == '\\' || sent[i] == ':') start = i + 1;
   }
-  const std::span<const uint8_t> leaf = sent.subspan(start);
-  const std::string_view bytes(reinterpret_cast<const char*>(leaf.data()), leaf.size());
-  std::string name = isValidUtf8(bytes) ? std::string(bytes) : calculatorTextAsUtf8(leaf);
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
-  }
+  const std::string name = textFromOtherSide(sent.subspan(start));
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return name;
 }

@@ -67,7 +67,8 @@ bool linkOptions(const Command& command, const Arguments& arguments, LinkOptions
 
 // The plain name a received file is stored under: what follows the last '/', '\' or ':' of the
 // name the other side sent, as UTF-8 (bytes that are not UTF-8 are taken as the calculator's
-// characters), control characters as '_'. Nothing for a name that ends empty, "." or "..".
+// characters), control characters (C0, DEL and C1) as '_'. Nothing for a name that ends empty,
+// "." or "..".
 std::optional<std::string> plainFileName(std::span<const uint8_t> sent);
 
 // Runs a transfer to its end over the port: the exit status, with one message on standard error

@@ -444,6 +444,7 @@ TEST(KermitNames, TheNameAReceivedFileIsStoredUnder) {
       {".", std::nullopt},
       {"", std::nullopt},
       {"ab\ncd\x7F", "ab_cd_"},
+      {"\x1B[2J\xC2\x9B" "31m", "_[2J_31m"},      // nothing that acts on a terminal
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},   // UTF-8 stays
       {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},           // the calculator's é is 233
       {"\x8D", "\xE2\x86\x92"},                      // and its 141 an arrow
