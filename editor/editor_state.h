@@ -31,6 +31,9 @@ struct EditorState {
   uint8_t drawPage = 0, otherPage = 1;
   pc::PString currentFontPath;
   pc::PString fileName;
+  // The full name of the file the text was loaded from or last saved to, empty when none: a
+  // save over any other existing file asks first.
+  pc::PString textFile;
   pc::PString message;
   hp48::LoadStatus lastStatus = hp48::LoadStatus::success;
 };

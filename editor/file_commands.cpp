@@ -2,8 +2,11 @@
 // current name and the result message.
 #include "editor/file_commands.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
+#include "editor/cursor_moves.h"
 #include "editor/display/display.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -26,6 +29,27 @@ constexpr std::string_view newTextName = "TXTHP";
 constexpr std::string_view savedPrefix = "SAUVEGARDE DE ";
 constexpr std::string_view savedSuffix = " REUSSIE...";
 constexpr std::string_view saveFailed = "SAUVEGARDE MANQUEE...";
+constexpr std::string_view replaceQuestion = "FICHIER EXISTANT: REMPLACER (O/N) ?";
+
+// The full name DOS gives name, or an empty string when it cannot tell one.
+pc::PString fullNameOf(const pc::PString& name) {
+  std::array<char, 128> path{};
+  if (!pc::dos::trueName(name.view(), path)) return {};
+  return pc::PString(std::string_view(path.data(), strnlen(path.data(), path.size())));
+}
+
+// A save writes freely over the text's own file or under a new name; over any other file only
+// when the user says so on the message line.
+bool maySaveOver(const pc::PString& name) {
+  const pc::dos::Result attributes = pc::dos::getFileAttributes(name.view());
+  if (!attributes || (attributes.value & pc::dos::attr::directory) != 0) return true;
+  const pc::PString full = fullNameOf(name);
+  if (!full.empty() && full == state.textFile) return true;
+  showPrompt(replaceQuestion);
+  const WholeKey answer = readWholeKey();
+  moveCursorMark();
+  return answer.character == 'o' || answer.character == 'O';
+}
 
 enum class LoadKind { load, include };
 
@@ -41,10 +65,16 @@ void loadOrInclude(LoadKind kind) {
       state.lastStatus = hp48::includeText(name.view(), text.bytes, text.length, text.length);
     }
     if (state.lastStatus == hp48::LoadStatus::success) {
-      if (kind == LoadKind::load) state.fileName = name;
+      if (kind == LoadKind::load) {
+        state.fileName = name;
+        state.textFile = fullNameOf(name);
+      }
     } else {
       text.length = savedLength;
-      if (kind == LoadKind::load) state.fileName = newTextName;
+      if (kind == LoadKind::load) {
+        state.fileName = newTextName;
+        state.textFile.clear();
+      }
     }
     state.message = hp48::loadStatusMessage(state.lastStatus);
   }
@@ -70,10 +100,16 @@ void saveCommand() {
     name = filesel::chooseFile(saveAsPrompt, state.fileName);
     rebuildScreen();
   }
+  // Declined: nothing is written and the text keeps its name.
+  if (!name.empty() && !maySaveOver(name)) {
+    showMessage(std::string_view{});
+    return;
+  }
   state.fileName = name;   // a cancelled save as leaves the text without a name
   state.message.clear();
   if (!name.empty()) {
     if (hp48::saveText(name.view(), text.bytes, text.length)) {
+      state.textFile = fullNameOf(name);
       state.message = savedPrefix;
       state.message.append(name.view());
       state.message.append(savedSuffix);
@@ -87,6 +123,7 @@ void saveCommand() {
 void newText() {
   text.length = 0;
   state.fileName = newTextName;
+  state.textFile.clear();
   resetView();
   redrawAll();
 }

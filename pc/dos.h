@@ -150,6 +150,9 @@ dos::Result dosGetCurrentDirectory(const Dos& d, uint8_t drive, std::span<char, 
 dos::Result dosChangeDirectory(Dos& d, std::string_view path);
 // The current directory of a drive (0 = A:) at any length, without drive or leading backslash.
 std::string_view currentDirectoryOf(const Dos& d, uint8_t drive);
+// The full form of a name (60h): "X:\DIR\NAME", ".." and "." gone, each existing component
+// spelled as on the host, so two names of one file give the same full name.
+dos::Result dosTrueName(const Dos& d, std::string_view name, std::string& fullName);
 
 // ---- Console and exit ---------------------------------------------------------------------
 // "Runtime error NNN" and a newline.

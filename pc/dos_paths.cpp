@@ -4,7 +4,7 @@
 //   [START]      the start drive and directory, from the host's current directory
 //   [NAMES]      comparing names without regard to case, patterns, the DOS name of a host name
 //   [RESOLVE]    a DOS name as a host path, component by component
-//   [DIRECTORY]  the current drive and directory services
+//   [DIRECTORY]  the current drive and directory services, and a name's full form
 //   [CONFIG]     the drive mapping from the environment, and DOS's power-on state
 #include <dirent.h>
 #include <sys/stat.h>
@@ -326,6 +326,15 @@ Result dosChangeDirectory(Dos& d, std::string_view path) {
   if (Result r = resolvePath(d, path, p); !r) return r;
   if (!p.exists || !p.isDirectory) return {error::pathNotFound};
   d.currentDirectory[p.drive] = joinDos(p.dosComponents);
+  return {};
+}
+
+Result dosTrueName(const Dos& d, std::string_view name, std::string& fullName) {
+  fullName.clear();
+  if (!hasNamePart(name)) return {error::pathNotFound};
+  HostPath p;
+  if (Result r = resolvePath(d, name, p); !r) return r;
+  fullName = std::string(1, static_cast<char>('A' + p.drive)) + ":\\" + joinDos(p.dosComponents);
   return {};
 }
 

@@ -1,4 +1,7 @@
 // The DOS services of services.h on the attached machine.
+#include <algorithm>
+#include <string>
+
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -74,6 +77,15 @@ Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path) {
   return dosGetCurrentDirectory(state(), drive, path);
 }
 Result changeDirectory(std::string_view path) { return dosChangeDirectory(state(), path); }
+Result trueName(std::string_view name, std::span<char, 128> path) {
+  path[0] = '\0';
+  std::string full;
+  if (Result r = dosTrueName(state(), name, full); !r) return r;
+  if (full.size() >= path.size()) return {error::pathNotFound};
+  std::copy(full.begin(), full.end(), path.begin());
+  path[full.size()] = '\0';
+  return {};
+}
 
 void exitProgram(uint8_t code) { exitMachine(machine(), code); }
 

@@ -139,6 +139,9 @@ uint8_t selectDrive(uint8_t drive);              // 0Eh: returns the number of d
 // 47h: drive 0 = current, 1 = A:. Fills the path without drive and leading backslash, NUL-ended.
 Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path);
 Result changeDirectory(std::string_view path);   // 3Bh
+// 60h: the full form of a name, "X:\DIR\NAME" with each existing component spelled as on the
+// host, NUL-ended; fails with 3 when it does not fit.
+Result trueName(std::string_view name, std::span<char, 128> path);
 
 // 0Ah: buffer[0] = room including the CR, buffer[1] = characters typed, then the line and CR.
 void bufferedInput(std::span<uint8_t> buffer);

@@ -52,7 +52,18 @@ void moveFocusOn() {
   drawBar();
 }
 
+// A character typed while a list or the drive row has the focus is the start of a name: the
+// list's name under the bar must not be what Enter then chooses.
+void startTypedName() {
+  call.focus = SelectorFocus::nameField;
+  kept.selectedName.clear();
+  call.column = 0;
+  call.selectionWidth = 1;
+  drawNameField();
+}
+
 SelectorStep handleKey(uint8_t character, uint8_t scan) {
+  if (key::isPrintable(character) && call.focus != SelectorFocus::nameField) startTypedName();
   if (character == pc::keyChar::tab) {
     moveFocusOn();
     return SelectorStep::readNext;

@@ -81,6 +81,23 @@ class FileMenuTest : public EditorTest {
     EXPECT_EQ(statusInk, 0);
     EXPECT_GT(messageInk, 0);
   }
+  // The characters of a snapshot's band line at y, read from the test font's code rows.
+  std::string snapshotLine(const std::string& snapshot, int y) const {
+    const testsupport::Image image = testsupport::readPng(temp.file(snapshot));
+    std::string s;
+    if (image.width != 640) return s;
+    for (int x = 0; x + 5 < 640; x += 6) {
+      int row0 = 0, row1 = 0;
+      for (int i = 0; i < 6; ++i) {
+        row0 = row0 << 1 | (image.at(x + i, y) != 0);
+        row1 = row1 << 1 | (image.at(x + i, y + 1) != 0);
+      }
+      const int code = row0 | ((row1 >> 4) << 6);
+      s.push_back(code == 0 ? ' ' : static_cast<char>(code));
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
   static std::string spaced(std::string s) {
     for (char& c : s) c = c == ' ' ? '_' : c;
     return s;
@@ -279,6 +296,7 @@ TEST_F(FileMenuTest, SaveAsOffersTheNameAndKeepsTheViewAndThePalette) {
     startScreen(8);
     setText(lines);
     state.fileName.assign("plain.txt");
+    state.textFile.assign("C:\\plain.txt");   // as its load left it
     state.insertMode = insertMode;
     display::setEditorPalette(insertMode);
     placeCursor(2, 30, 20);
@@ -302,10 +320,76 @@ TEST_F(FileMenuTest, AFailedSaveSaysSoAndKeepsTheChosenName) {
   writeFile("locked.txt", "old contents");
   fs::permissions(dir / "locked.txt", fs::perms::owner_read);
   setText("new contents");
-  play("<F10> <s> \"locked.txt\" <Enter> <F12>");
+  play("<F10> <s> \"locked.txt\" <Enter> \"o\" <F12>");
   EXPECT_EQ(state.message.view(), "SAUVEGARDE MANQUEE...");
   EXPECT_EQ(state.fileName.view(), "locked.txt");
   EXPECT_EQ(readFile("locked.txt"), "old contents");
+}
+
+constexpr const char* replaceQuestion = "FICHIER EXISTANT: REMPLACER (O/N) ?";
+
+// The first save as of a new text, onto a file of the list: only a yes replaces it.
+TEST_F(FileMenuTest, SaveAsOverAnotherFileAsksFirst) {
+  struct Case {
+    const char* answer;
+    bool replaced;
+  };
+  for (const Case c : {Case{"\"n\"", false}, Case{"<Enter>", false}, Case{"<Esc>", false},
+                       Case{"\"o\"", true}, Case{"\"O\"", true}}) {
+    SCOPED_TRACE(c.answer);
+    startScreen(8);
+    writeFile("plain.txt", "abc\ndef");
+    setText("mine");
+    play(std::string("<F10> <s> \"plain.txt\" <Enter> <snap asked> ") + c.answer +
+         " <snap answered> <F12>");
+    EXPECT_EQ(snapshotLine("asked.png", 190), replaceQuestion);
+    EXPECT_EQ(readFile("plain.txt"), c.replaced ? "mine" : "abc\ndef");
+    EXPECT_EQ(state.fileName.view(), c.replaced ? "plain.txt" : "");
+    EXPECT_EQ(state.message.view(), c.replaced ? "SAUVEGARDE DE plain.txt REUSSIE..." : "");
+    EXPECT_EQ(textNow(), "mine");
+    EXPECT_TRUE(cursorAt(shownPage(), 0, 0));   // the question took the mark away for a while
+  }
+}
+
+// The text's own file, however its name is spelled, and new names are written without a
+// question; another file of the same name elsewhere is not the text's own.
+TEST_F(FileMenuTest, OnlyTheTextsOwnFileIsReplacedWithoutAQuestion) {
+  writeFile("sub/plain.txt", "sub");
+  struct Case {
+    const char* script;
+    const char* file;
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"<F10> <l> \"plain.txt\" <Enter> \"X\" <F10> <s> <Enter>", "plain.txt", "Xabc\ndef"},
+      {"<F10> <l> \"plain.txt\" <Enter> \"X\" <F10> <S-s>", "plain.txt", "Xabc\ndef"},
+      {"<F10> <l> \"plain.txt\" <Enter> \"X\" <F10> <s> \"PLAIN.TXT\" <Enter>", "plain.txt",
+       "Xabc\ndef"},
+      {"\"Y\" <F10> <s> \"new.txt\" <Enter> <F12> \"Z\" <F10> <s> <Enter>", "new.txt", "YZ"},
+      // The same name in another directory: a file of its own, so the question comes.
+      {R"(<F10> <l> "plain.txt" <Enter> "X" <F10> <s> "sub\\plain.txt" <Enter> "n")",
+       "sub/plain.txt", "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    startScreen(8);
+    filesel::resetFileSelector();
+    pc::initDos(tm.machine().dos, tm.machine().dos.config);
+    writeFile("plain.txt", "abc\ndef");
+    play(std::string(c.script) + " <F12>");
+    EXPECT_EQ(readFile(c.file), c.contents);
+  }
+  EXPECT_EQ(readFile("plain.txt"), "abc\ndef");
+}
+
+TEST_F(FileMenuTest, ShiftSOfANewTextAsksBeforeReplacingAnExistingTxthp) {
+  writeFile("TXTHP", "kept");
+  play("<F10> <n> \"hi\" <F10> <S-s> \"n\" <F12>");
+  EXPECT_EQ(readFile("TXTHP"), "kept");
+  play("<F10> <S-s> \"o\" <F12>");
+  EXPECT_EQ(readFile("TXTHP"), "hi");
+  play("\"!\" <F10> <S-s> <F12>");   // now the text's own file
+  EXPECT_EQ(readFile("TXTHP"), "hi!");
 }
 
 TEST_F(FileMenuTest, ASavedStringTextLoadsAgainUnchanged) {

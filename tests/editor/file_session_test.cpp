@@ -2,6 +2,7 @@
 // copy, paste and cut, save under a new name, start a new text and load the saved one again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "editor_fixture.h"
@@ -80,6 +81,32 @@ TEST_F(FileSessionTest, EditedTextIsSavedAndLoadsAgainTheSame) {
   for (int y = 2 * h; y < 184; ++y)
     for (int x = 0; x < 640; ++x)
       ASSERT_EQ(reloaded.at(x, y), saved.at(x, y)) << "pixel " << x << ", " << y;
+}
+
+// A new user's first save as in a directory of texts: the typed name is the one written, and
+// the file under the list's bar is replaced only after a yes.
+TEST_F(FileSessionTest, TheFirstSaveAsWritesTheTypedNameAndAsksBeforeReplacing) {
+  const std::string welcome = stringTransferFile("Bienvenue");
+  temp.write("work/BIENVENU.STR", welcome);
+  struct Case {
+    const char* script;
+    const char* mine;       // what mine.txt holds afterwards, "" when it is not there
+    const char* bienvenu;   // what BIENVENU.STR holds
+  };
+  const Case cases[] = {
+      {"\"Hello\" <F10> \"s\" \"mine.txt\" <Enter> <Esc> \"o\"", "Hello", nullptr},
+      {"\"Hello\" <F10> \"s\" <Enter> \"n\" <Esc> \"o\"", "", nullptr},
+      {"\"Hello\" <F10> \"s\" <Enter> \"o\" <Esc> \"o\"", "", "Hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    temp.write("work/BIENVENU.STR", welcome);
+    std::filesystem::remove(temp.file("work/mine.txt"));
+    const testsupport::ProgramRun result = run(c.script);
+    ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+    EXPECT_EQ(temp.exists("work/mine.txt") ? temp.read("work/mine.txt") : "", c.mine);
+    EXPECT_EQ(temp.read("work/BIENVENU.STR"), c.bienvenu != nullptr ? c.bienvenu : welcome);
+  }
 }
 
 }  // namespace

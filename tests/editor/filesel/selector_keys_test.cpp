@@ -167,7 +167,7 @@ TEST_F(SelectorTest, AnUnreadableDriveLetsTheUserPickAnother) {
 
 TEST_F(SelectorTest, TheDriveListMovesBetweenAAndD) {
   run("<Tab> <Tab> <Right> <Right> <snap right> <Left> <Left> <Left> <Left> <Left> <snap left>"
-      " <Up> <Down> \"x\" <snap other> <Enter> <snap a> <Esc>");
+      " <Up> <Down> <Backspace> <Home> <snap other> <Enter> <snap a> <Esc>");
   EXPECT_EQ(bar("right"), driveBar(15));   // D: is the last
   EXPECT_EQ(bar("left"), driveBar(0));
   EXPECT_EQ(bar("other"), driveBar(0));    // other keys do nothing
@@ -206,6 +206,30 @@ TEST_F(SelectorTest, TheNameFieldOverwritesAndReturnsWhatWasTyped) {
     filesel::resetFileSelector();
     EXPECT_EQ(run(c.keys, c.initial), c.result) << c.initial << " " << c.keys;
   }
+}
+
+// Typing with a list or the drive row in focus starts a new name in the field: the name of the
+// file under the bar is not what Enter then returns.
+TEST_F(SelectorTest, TypingOutsideTheNameFieldStartsANewName) {
+  struct Case {
+    const char* keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"\"mine.txt\" <Enter>", "mine.txt"},                        // the file list
+      {"<Down> <Down> \"x\" <Enter>", "x"},                         // further down the list
+      {"<Tab> <Tab> <Tab> <Down> \"ALPHA\\\\INNER.TXT\" <Enter>", "ALPHA\\INNER.TXT"},
+      {"<Tab> <Tab> <Right> \" new\" <Enter>", " new"},              // the drive row
+      {"\"ab\" <Left> \"Z\" <Enter>", "aZ"},                       // then the field's own keys
+  };
+  for (const Case& c : cases) {
+    filesel::resetFileSelector();
+    EXPECT_EQ(run(c.keys), c.result) << c.keys;
+  }
+  run("<Down> \"ne\" <snap typed> <Esc>");
+  EXPECT_EQ(nameField("typed"), "ne");
+  EXPECT_EQ(bar("typed"), nameBar(2, 1));
+  EXPECT_EQ(files("typed").size(), 4u);   // the lists are as they were
 }
 
 TEST_F(SelectorTest, TheCursorBarFollowsTheTyping) {
