@@ -127,6 +127,24 @@ TEST_F(DosTree, NamesResolveIgnoringCaseAndDots) {
   EXPECT_EQ(readDos(std::string_view("notes.txt\0junk", 14)), "notes");
 }
 
+TEST_F(DosTree, TheFullNameIsOneForEverySpellingOfAFile) {
+  pc::dosChangeDirectory(dos, "SUB");
+  const struct { const char* name; const char* full; } cases[] = {
+      {"inner.txt", "C:\\Sub\\inner.txt"},        {"..\\README.TXT", "C:\\Readme.TXT"},
+      {"c:/sub/./INNER.TXT", "C:\\Sub\\inner.txt"}, {"D:INNER.TXT", "D:\\inner.txt"},
+      {"new.txt", "C:\\Sub\\new.txt"},            {"\\HP\\kestra\\tavo.par", "C:\\HP\\KESTRA\\TAVO.PAR"},
+  };
+  for (const auto& c : cases) {
+    std::string full;
+    EXPECT_TRUE(pc::dosTrueName(dos, c.name, full)) << c.name;
+    EXPECT_EQ(full, c.full) << c.name;
+  }
+  std::string full;
+  EXPECT_EQ(pc::dosTrueName(dos, "nowhere\\x.txt", full).error, error::pathNotFound);
+  EXPECT_EQ(pc::dosTrueName(dos, "A:X", full).error, error::notReady);
+  EXPECT_EQ(pc::dosTrueName(dos, "C:", full).error, error::pathNotFound);
+}
+
 TEST_F(DosTree, AnExactSpellingWinsOverOtherCases) {
   writeHostFile(root / "Twin", "mixed");
   writeHostFile(root / "TWIN", "upper");
