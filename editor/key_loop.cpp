@@ -14,6 +14,7 @@
 #include "editor/key_combos.h"
 #include "editor/later_commands.h"
 #include "editor/screen.h"
+#include "hp48/pc_charset.h"
 #include "pc/services.h"
 
 namespace editor {
@@ -84,7 +85,8 @@ void characterBranch() {
     case keyChar::tab: typeTab(); break;
     default:
       if (key.keyChar >= keyChar::firstPrintable) {
-        putChar(key.keyChar);
+        // The keyboard types code page 437; the text holds the calculator's codes.
+        putChar(hp48::hpCodeOfPcCharacter(key.keyChar));
         redrawRows(state.cursorRow, 1);
       }
       break;

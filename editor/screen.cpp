@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/screen.h"
+#include "hp48/pc_charset.h"
 #include "pc/services.h"
 
 namespace editor {
@@ -166,13 +167,15 @@ void editLine(pc::PString& field, int16_t x, int16_t y, int16_t maxLength) {
         display::cursorOn(fieldX(x, pos), top);
       }
     } else if (k.character >= pc::keyChar::firstPrintable && len < maxLength) {
+      // Typed in code page 437, kept as the calculator's code, as in the text.
+      const uint8_t c = hp48::hpCodeOfPcCharacter(k.character);
       if (pos <= len) {
-        field.chars[static_cast<size_t>(pos - 1)] = static_cast<char>(k.character);
+        field.chars[static_cast<size_t>(pos - 1)] = static_cast<char>(c);
       } else {
-        field.push(static_cast<char>(k.character));
+        field.push(static_cast<char>(c));
       }
       display::eraseCell(fieldX(x, pos), top);
-      display::drawGlyph(k.character, fieldX(x, pos), top);
+      display::drawGlyph(c, fieldX(x, pos), top);
       display::cursorOn(fieldX(x, pos + 1), top);
       ++pos;
     }

@@ -20,6 +20,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "support/font_file.h"
+#include "support/png_read.h"
 #include "support/test_machine.h"
 
 namespace edtest {
@@ -42,6 +43,24 @@ inline void fillTestFont(hp48::HpFont& font, int16_t height) {
 
 // The same font as a font file of 2066 bytes at height h, for the programs to load.
 inline std::string fontFile(int h) { return testsupport::fontFile(h, glyphRow); }
+
+// The codes of the test font's glyphs drawn in a snapshot from pixel row y, read from their
+// code rows (any colour but black is ink); ' ' for an empty cell, trailing ones dropped.
+inline std::string snapshotText(const testsupport::Image& image, int y) {
+  std::string s;
+  if (image.width != 640) return s;
+  for (int x = 0; x + 5 < 640; x += 6) {
+    int row0 = 0, row1 = 0;
+    for (int i = 0; i < 6; ++i) {
+      row0 = row0 << 1 | (image.at(x + i, y) != 0);
+      row1 = row1 << 1 | (image.at(x + i, y + 1) != 0);
+    }
+    const int code = row0 | ((row1 >> 4) << 6);
+    s.push_back(code == 0 ? ' ' : static_cast<char>(code));
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 // A key as the keyboard delivers it: the BIOS key word and the make code at port 0x60.
 struct Key {

@@ -81,22 +81,8 @@ class FileMenuTest : public EditorTest {
     EXPECT_EQ(statusInk, 0);
     EXPECT_GT(messageInk, 0);
   }
-  // The characters of a snapshot's band line at y, read from the test font's code rows.
   std::string snapshotLine(const std::string& snapshot, int y) const {
-    const testsupport::Image image = testsupport::readPng(temp.file(snapshot));
-    std::string s;
-    if (image.width != 640) return s;
-    for (int x = 0; x + 5 < 640; x += 6) {
-      int row0 = 0, row1 = 0;
-      for (int i = 0; i < 6; ++i) {
-        row0 = row0 << 1 | (image.at(x + i, y) != 0);
-        row1 = row1 << 1 | (image.at(x + i, y + 1) != 0);
-      }
-      const int code = row0 | ((row1 >> 4) << 6);
-      s.push_back(code == 0 ? ' ' : static_cast<char>(code));
-    }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return snapshotText(testsupport::readPng(temp.file(snapshot)), y);
   }
   static std::string spaced(std::string s) {
     for (char& c : s) c = c == ' ' ? '_' : c;

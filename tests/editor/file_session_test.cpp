@@ -109,4 +109,18 @@ TEST_F(FileSessionTest, TheFirstSaveAsWritesTheTypedNameAndAsksBeforeReplacing) 
   }
 }
 
+// Letters typed on a French keyboard (code page 437 bytes) are kept, shown and saved as the
+// calculator's codes; a sign the calculator lacks keeps its byte.
+TEST_F(FileSessionTest, TypedAccentsAreTheCalculatorsLetters) {
+  const testsupport::ProgramRun result =
+      run("\"éèçàùêößπ▓\" <snap typed>"
+          " <F10> \"s\" \"ACC.TXT\" <Enter> <Esc> \"o\"");
+  ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+  const std::string codes = "\xE9\xE8\xE7\xE0\xF9\xEA\xF6\xDF\x87\xB2";
+  EXPECT_EQ(temp.read("work/ACC.TXT"), codes);
+  // The cells typed, before the cursor.
+  EXPECT_EQ(edtest::snapshotText(testsupport::readPng(temp.file("typed.png")), 0).substr(0, 10),
+            codes);
+}
+
 }  // namespace

@@ -27,14 +27,17 @@ TEST_F(KeyLoopTest, TypingAtTheEndAddsExactlyThoseBytesAndShowsThem) {
   EXPECT_EQ(cursorCells(shownPage()), 1);
 }
 
-TEST_F(KeyLoopTest, TypedBytesReachTheTextUnchanged) {
-  // Code page 437 bytes as the keyboard delivers them, 0xE0 among them (not an extended key).
-  for (uint8_t ch : {uint8_t{0x82}, uint8_t{0xE0}, uint8_t{0xFF}, uint8_t{' '}}) turn(Key{ch, 0x08});
-  EXPECT_EQ(textNow(), "\x82\xE0\xFF ");
+TEST_F(KeyLoopTest, TypedCharactersReachTheTextAsTheCalculatorsCodes) {
+  // Code page 437 bytes as the keyboard delivers them, 0xE0 among them (not an extended key):
+  // e acute, alpha and the no-break space have codes of their own on the calculator; the
+  // shade 0xB2 has none and stays.
+  for (uint8_t ch : {uint8_t{0x82}, uint8_t{0xE0}, uint8_t{0xFF}, uint8_t{' '}, uint8_t{0xB2}})
+    turn(Key{ch, 0x08});
+  EXPECT_EQ(textNow(), "\xE9\x8C\xA0 \xB2");
   // Control characters other than Enter, Backspace and Tab type nothing; nor does Esc.
   turn(Key{1, 0x1E});
   turn(escKey);
-  EXPECT_EQ(text.length, 4);
+  EXPECT_EQ(text.length, 5);
 }
 
 TEST_F(KeyLoopTest, EnterInOverwriteModeOnlyMovesToTheNextLine) {

@@ -204,6 +204,9 @@ TEST_F(EditLineTest, FieldRules) {
        letter('c'), enterKey}, "abc", 13},
       {"Left stops at the first character", "ab", 10, {left, left, left, letter('Z'), enterKey},
        "Zb", 13},
+      {"typed accents are kept as the calculator's codes", "", 10,
+       {Key{130, 0x03}, Key{151, 0x28}, Key{227, 0}, Key{178, 0}, enterKey},
+       "\xE9\xF9\x87\xB2", 13},
       {"Esc, Tab and other extended keys do nothing", "ab", 10,
        {escKey, tabKey, homeKey, Key{0, 0x3B}, enterKey}, "ab", 13},
   };

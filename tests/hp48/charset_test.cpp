@@ -1,6 +1,7 @@
 // The calculator's character table: every character finds its own code again, and a few codes
 // the demo texts and the generated fonts rely on.
 #include "hp48/charset.h"
+#include "hp48/pc_charset.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,26 @@ TEST(Charset, BackslashCodes) {
   EXPECT_EQ(hp48::hpCodeOfTranslate("\\160"), 160);
   EXPECT_EQ(hp48::hpCodeOfTranslate("\\zz"), std::nullopt);
   EXPECT_EQ(hp48::hpCodeOfTranslate(""), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// What the PC's keyboard types (code page 437 bytes) becomes in a text.
+TEST(PcCharset, TypedLettersBecomeTheCalculatorsCodes) {
+  const std::pair<int, int> table[] = {
+      {'a', 'a'}, {'~', '~'}, {' ', ' '},                    // ASCII stays
+      {130, 233}, {138, 232}, {135, 231}, {133, 224},        // é è ç à
+      {151, 249}, {136, 234}, {148, 246}, {225, 223},        // ù ê ö ß
+      {144, 201}, {128, 199}, {227, 135}, {228, 133},        // É Ç π Σ
+      {251, 131}, {174, 171}, {175, 187}, {177, 127},        // √ « » ▒
+      {178, 178}, {201, 201}, {127, 127},                    // ▓ ╔ ⌂: the calculator lacks them
+      {9, 9}, {13, 13}, {27, 27},                            // keys, not characters
+  };
+  for (const auto& [pc, hp] : table) {
+    EXPECT_EQ(hp48::hpCodeOfPcCharacter(static_cast<uint8_t>(pc)), hp) << "byte " << pc;
+  }
 }
 
 }  // namespace
