@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view startFailure = "Demarrage impossible: TAVO.PAR absent ou invalide";
 constexpr uint8_t textMode = 3;
 
-// Where the run stands, for the window's close button: before the palette is saved only the
+// Where the run stands, for an end forced from outside: before the palette is saved only the
 // text mode and the clipboard need putting back.
 enum class Phase : uint8_t { starting, editing, ended };
 Phase phase = Phase::starting;
@@ -51,7 +51,8 @@ pc::PString fontPrompt(const pc::PString& fontPath) {
   return prompt;
 }
 
-// Closing the window ends the program as the confirmed quit would.
+// The second close of the window, while the quit question shows, or a signal: the program ends
+// as the confirmed quit would.
 void closeWindow() {
   switch (phase) {
     case Phase::starting: endStartUp(); break;
@@ -127,7 +128,10 @@ void resetView() {
 
 bool confirmQuit() {
   showPrompt("QUIT (O/N) ?");
+  // Closing the window while the question shows is the yes (closeWindow below).
+  pc::setAskingQuit(true);
   const WholeKey answer = readWholeKey();
+  pc::setAskingQuit(false);
   if (answer.character == 'o' || answer.character == 'O') return true;
   showMessage(helpLine);
   return false;

@@ -156,6 +156,9 @@ bool runSteps(Script& s, pc::Machine& m, bool idle, const std::string& snapshotD
       case ScriptStep::Kind::release:
         pc::releaseMouseButton(m, pc::MouseButton::left);
         break;
+      case ScriptStep::Kind::close:
+        if (pc::closeWindow(m)) pc::endClosedProgram(m);
+        break;
       case ScriptStep::Kind::wait:
         s.waiting = true;
         s.waitUntil = m.retraces + step.count;

@@ -11,6 +11,7 @@
 //                      held until the next token
 //   <hold C> <hold A> <hold C-A> <hold ->   modifiers held (or released) without a key
 //   <click COL ROW> <dclick COL ROW> <press COL ROW> <release>   the left mouse button
+//   <close>            the user closes the window (pc::closeWindow): the program's quit key
 //   <wait N>           N vertical retraces pass
 //   <snap NAME>        NAME.png (and NAME.txt for text screens and BIOS text in mode 0x10)
 #pragma once

@@ -156,6 +156,9 @@ bool parseBracket(Parser& p, std::string_view token) {
   } else if (command == "release") {
     if (args != 0) return p.fail(token, "<release> takes nothing");
     step.kind = Kind::release;
+  } else if (command == "close") {
+    if (args != 0) return p.fail(token, "<close> takes nothing");
+    step.kind = Kind::close;
   } else if (command == "wait") {
     const auto count = args == 1 ? parseNumber(words[1], 100'000'000) : std::nullopt;
     if (!count) return p.fail(token, "expected <wait N> with N retraces, 0 to 100000000");

@@ -10,7 +10,7 @@
 namespace host {
 
 struct ScriptStep {
-  enum class Kind : uint8_t { key, hold, click, dclick, press, release, wait, snap };
+  enum class Kind : uint8_t { key, hold, click, dclick, press, release, wait, snap, close };
   Kind kind = Kind::key;
   int line = 0;
   // key: the physical key; its key word follows from the shift flags when it is sent. Without

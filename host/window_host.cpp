@@ -3,7 +3,7 @@
 //   [WINDOW]     the 4:3 picture in the window; opening the window
 //   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
 //                exiting; closing the window and the clock
-//   [EVENTS]     the SDL event pump and its dispatch; closing the window ends the program
+//   [EVENTS]     the SDL event pump and its dispatch; closing the window is the quit key
 //   [MOUSE]      buttons, the quick click's time-out, motion in the driver's virtual pixels
 //   [KEYBOARD]   key presses through the key table, and the text a layout types
 //   [PRESENT]    the frame on the screen, only when it changed
@@ -123,6 +123,8 @@ class WindowHost final : public pc::Host {
     }
     sdlStarted_ = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The close button is the program's quit key, so it must not also come as a quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     int height = 720;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
@@ -223,11 +225,11 @@ class WindowHost final : public pc::Host {
 
   void handleEvent(pc::Machine& m, const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        quit(m);
+      case SDL_QUIT:   // a signal (the window's close button sends no quit, see open)
+        endProgram(m);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit(m);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && pc::closeWindow(m)) endProgram(m);
         dirty_ = true;
         break;
       case SDL_KEYDOWN:
@@ -252,13 +254,10 @@ class WindowHost final : public pc::Host {
     }
   }
 
-  void quit(pc::Machine& m) {
+  void endProgram(pc::Machine& m) {
     if (quitting_) return;
     quitting_ = true;
-    if (m.quitHandler != nullptr) m.quitHandler();   // normally ends the program itself
-    exiting(m, 0);
-    std::fflush(stdout);
-    std::exit(0);
+    pc::endClosedProgram(m);
   }
 
   // [MOUSE] ----------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // (so AZERTY users type their own letters), while keys held with CTRL or the left ALT, function,
 // cursor and editing keys and the keypad come from the PC key table. The right ALT key is
 // AltGr: it chooses characters and is not ALT. F11 switches full screen and is not sent.
-// Closing the window ends the program through its quit handler, or with status 0.
+// Closing the window is the program's quit key (pc::closeWindow): it asks its question, and a
+// second close while the question shows ends it as yes would. A signal (SIGINT, SIGTERM) ends
+// the program at once through its quit handler.
 #pragma once
 #include <memory>
 #include <string>

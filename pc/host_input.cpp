@@ -58,6 +58,17 @@ uint8_t keyTableFlags(const KeyDefinition& key, uint8_t shiftFlags, bool numLock
                                : static_cast<uint8_t>(shiftFlags | shiftBit::leftShift);
 }
 
+bool closeWindow(Machine& m) {
+  if (m.quitHandler == nullptr || m.askingQuit) return true;
+  if (const KeyDefinition* esc = findKey("Esc")) pressKey(m, *esc, 0);
+  return false;
+}
+
+void endClosedProgram(Machine& m) {
+  if (m.quitHandler != nullptr) m.quitHandler();   // the handler may end the program itself
+  exitMachine(m, 0);
+}
+
 void moveMouse(Machine& m, uint16_t x, uint16_t y) {
   m.mouse.x = x;
   m.mouse.y = y;

@@ -37,6 +37,14 @@ bool layoutTypesCharacter(const KeyDefinition& key);
 // are the cursor keys, and Shift gives their digits.
 uint8_t keyTableFlags(const KeyDefinition& key, uint8_t shiftFlags, bool numLock);
 
+// ---- Closing the window ---------------------------------------------------------------------
+// The user closes the window (services.h, setQuitHandler): the program's quit key is pressed,
+// or, while the program asks its quit question or when it has no quit handler, true comes back
+// and the host ends the program with endClosedProgram.
+bool closeWindow(Machine& m);
+// The quit handler, if any, then the end of the process with exit status 0.
+[[noreturn]] void endClosedProgram(Machine& m);
+
 // ---- Mouse ----------------------------------------------------------------------------------
 enum class MouseButton : uint8_t { left, right };
 

@@ -57,6 +57,7 @@ void initMachine(Machine& m, const DosConfig& config) {
   m.retraces = 0;
   m.bareRetrace = true;
   m.quitHandler = nullptr;
+  m.askingQuit = false;
   setVideoMode(m, 3);   // sets the adapter's registers as well
   initDos(m.dos, config);
 }
@@ -80,5 +81,7 @@ uint8_t inb(uint16_t port) {
 }
 
 void setQuitHandler(void (*handler)()) { machine().quitHandler = handler; }
+
+void setAskingQuit(bool asking) { machine().askingQuit = asking; }
 
 }  // namespace pc

@@ -21,6 +21,7 @@ struct Machine {
   bool bareRetrace = true; // the retrace bit when no host gives one: it alternates per read
   Host* host = nullptr;
   void (*quitHandler)() = nullptr;
+  bool askingQuit = false;  // the program shows its quit question: a close answers it
 };
 
 // Power-on state: mode 3 set, DOS initialised from config.

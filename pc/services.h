@@ -153,9 +153,13 @@ void writeCharacter(uint8_t character);          // 02h
 // "Runtime error NNN" on standard output, then the program ends with that exit status.
 [[noreturn]] void runtimeError(uint16_t number);
 
-// Called when the user closes the window: the program ends as its own quit path would.
-// Without a handler the program ends with exit code 0.
+// Closing the window. A program with a quit handler takes a close as its quit key, Esc, and asks
+// its own question; a close while that question shows (setAskingQuit) is its yes: the handler
+// ends the program as the confirmed quit would, and the program ends with exit code 0. Without
+// a handler a close ends the program at once with exit code 0.
 void setQuitHandler(void (*handler)());
+// The program shows its quit question (true), or no longer (false).
+void setAskingQuit(bool asking);
 
 }  // namespace pc
 

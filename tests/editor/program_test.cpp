@@ -62,4 +62,24 @@ TEST_F(ProgramTest, ASessionTypesScrollsAndQuits) {
   EXPECT_EQ(top.at(5, 1), pc::paletteColour(0x1B));   // 'l' under the insert cursor: cyan
 }
 
+// Closing the window asks "QUIT (O/N) ?" as Esc does; no keeps the text, and a second close
+// while the question shows quits.
+TEST_F(ProgramTest, ClosingTheWindowAsksBeforeQuitting) {
+  const std::string path = "C:\\HP\\KESTRA\\T.FNT";
+  dir.write("home/TAVO.PAR", std::string(1, static_cast<char>(path.size())) + path + "1234567");
+  dir.write("home/T.FNT", fontFile(8));
+  const testsupport::ProgramRun kept = testsupport::runProgram(
+      tavo, "\"Hi\" <close> <snap asked> \"n\" <F10> \"s\" \"KEPT.TXT\" <Enter> <close> <close>",
+      options);
+  EXPECT_EQ(kept.exitStatus, 0) << kept.stderrText;
+  EXPECT_EQ(edtest::snapshotText(testsupport::readPng(dir.file("asked.png")), 190),
+            "QUIT (O/N) ?");
+  EXPECT_EQ(dir.read("work/KEPT.TXT"), "Hi");
+
+  // Closing the window while the parameters are missing ends the waiting message.
+  dir.write("home/TAVO.PAR", "");
+  const testsupport::ProgramRun failed = testsupport::runProgram(tavo, "<close>", options);
+  EXPECT_EQ(failed.stdoutText, "Demarrage impossible: TAVO.PAR absent ou invalide\n");
+}
+
 }  // namespace

@@ -20,6 +20,29 @@ class HostInput : public testsupport::BareMachine {
   uint16_t releases() { return pc::mouse::releaseCount(0); }
 };
 
+void someHandler() {}
+
+// Closing the window is the quit key of a program with a quit handler, and its yes while it
+// asks; a program without a handler just ends.
+TEST_F(HostInput, ClosingTheWindowPressesEscUntilTheProgramAsks) {
+  EXPECT_TRUE(pc::closeWindow(*m));   // no handler
+  EXPECT_TRUE(pc::keyBufferEmpty(*m));
+
+  pc::setQuitHandler(someHandler);
+  EXPECT_FALSE(pc::closeWindow(*m));
+  EXPECT_EQ(pc::inb(0x60), 0x01);
+  const pc::bios::KeyWord esc = pc::bios::readKey();
+  EXPECT_EQ(esc.character, 0x1B);
+  EXPECT_EQ(esc.scan, 0x01);
+
+  pc::setAskingQuit(true);
+  EXPECT_TRUE(pc::closeWindow(*m));
+  EXPECT_TRUE(pc::keyBufferEmpty(*m));
+  pc::setAskingQuit(false);
+  EXPECT_FALSE(pc::closeWindow(*m));
+  EXPECT_FALSE(pc::keyBufferEmpty(*m));
+}
+
 TEST_F(HostInput, KeysReachThePortAndTheBufferAsTheBiosKeepsThem) {
   pc::setShiftState(*m, pc::shiftBit::leftShift);
   const pc::KeyDefinition* f1 = pc::findKey("F1");
