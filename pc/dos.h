@@ -153,6 +153,10 @@ std::string_view currentDirectoryOf(const Dos& d, uint8_t drive);
 // The full form of a name (60h): "X:\DIR\NAME", ".." and "." gone, each existing component
 // spelled as on the host, so two names of one file give the same full name.
 dos::Result dosTrueName(const Dos& d, std::string_view name, std::string& fullName);
+// The full DOS name of a host path, through the drive whose directory holds it most closely (as
+// the start directory is found); false when no drive holds it, a component has no DOS name, or
+// the name would lead to another file.
+bool dosNameOfHostPath(const Dos& d, const std::string& hostPath, std::string& dosName);
 
 // ---- Console and exit ---------------------------------------------------------------------
 // "Runtime error NNN" and a newline.

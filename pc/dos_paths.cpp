@@ -128,9 +128,15 @@ size_t depthOf(const std::string& path) {
   return n;
 }
 
-// The start drive and directory: the deepest mapped directory that holds the host's current
-// directory, then its components as long as they have DOS names.
-void setStartDirectory(Dos& d) {
+// The mapped directory that holds a host path most closely (the deepest one), with the DOS
+// components it gives that directory, and the rest of the path below it.
+struct MappedPlace {
+  uint8_t drive = driveC;
+  std::vector<std::string> prefix;
+  std::string_view below;
+};
+
+bool findMappedPlace(const Dos& d, const std::string& hostPath, MappedPlace& place) {
   struct Candidate { uint8_t drive; const std::string* root; std::vector<std::string> prefix; };
   std::vector<Candidate> candidates;
   candidates.push_back({driveC, &d.config.driveRoots[driveC], {}});
@@ -139,28 +145,49 @@ void setStartDirectory(Dos& d) {
   candidates.push_back({driveC, &d.config.kestraHome, {"HP", "KESTRA"}});
 
   const Candidate* best = nullptr;
-  std::string_view bestBelow;
   for (const Candidate& c : candidates) {
     std::string_view below;
-    if (!relativeTo(d.config.startDirectory, *c.root, below)) continue;
+    if (!relativeTo(hostPath, *c.root, below)) continue;
     if (best == nullptr || depthOf(*c.root) > depthOf(*best->root)) {
       best = &c;
-      bestBelow = below;
+      place.below = below;
     }
   }
-  if (best == nullptr) return;
-  std::vector<std::string> parts = best->prefix;
+  if (best == nullptr) return false;
+  place.drive = best->drive;
+  place.prefix = best->prefix;
+  return true;
+}
+
+// Appends the DOS names of the host components in below; false at the first one that has
+// none (the components before it are appended).
+bool appendDosNames(std::string_view below, std::vector<std::string>& parts) {
   size_t i = 0;
-  while (i < bestBelow.size()) {
-    size_t j = bestBelow.find('/', i);
-    if (j == std::string_view::npos) j = bestBelow.size();
+  while (i < below.size()) {
+    size_t j = below.find('/', i);
+    if (j == std::string_view::npos) j = below.size();
     std::string name;
-    if (j > i && !dosNameOf(bestBelow.substr(i, j - i), name)) break;
+    if (j > i && !dosNameOf(below.substr(i, j - i), name)) return false;
     if (j > i) parts.push_back(std::move(name));
     i = j + 1;
   }
-  d.currentDrive = best->drive;
-  d.currentDirectory[best->drive] = joinDos(parts);
+  return true;
+}
+
+// The start drive and directory: the deepest mapped directory that holds the host's current
+// directory, then its components as long as they have DOS names.
+void setStartDirectory(Dos& d) {
+  MappedPlace place;
+  if (!findMappedPlace(d, d.config.startDirectory, place)) return;
+  appendDosNames(place.below, place.prefix);
+  d.currentDrive = place.drive;
+  d.currentDirectory[place.drive] = joinDos(place.prefix);
+}
+
+std::string fullDosName(uint8_t drive, const std::vector<std::string>& parts) {
+  std::string s{static_cast<char>('A' + drive), ':', '\\'};
+  s += joinDos(parts);
+  return s;
 }
 
 }  // namespace
@@ -334,8 +361,18 @@ Result dosTrueName(const Dos& d, std::string_view name, std::string& fullName) {
   if (!hasNamePart(name)) return {error::pathNotFound};
   HostPath p;
   if (Result r = resolvePath(d, name, p); !r) return r;
-  fullName = std::string(1, static_cast<char>('A' + p.drive)) + ":\\" + joinDos(p.dosComponents);
+  fullName = fullDosName(p.drive, p.dosComponents);
   return {};
+}
+
+bool dosNameOfHostPath(const Dos& d, const std::string& hostPath, std::string& dosName) {
+  const std::string path = normalizeHostDirectory(hostPath);
+  MappedPlace place;
+  if (!findMappedPlace(d, path, place) || !appendDosNames(place.below, place.prefix)) return false;
+  dosName = fullDosName(place.drive, place.prefix);
+  // A name that leads elsewhere (a host "HP/KESTRA" on C: is the home) is no name of it.
+  HostPath back;
+  return resolvePath(d, dosName, back) && normalizeHostDirectory(back.host) == path;
 }
 
 // [CONFIG] ---------------------------------------------------------------------------------------

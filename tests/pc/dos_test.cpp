@@ -145,6 +145,31 @@ TEST_F(DosTree, TheFullNameIsOneForEverySpellingOfAFile) {
   EXPECT_EQ(pc::dosTrueName(dos, "C:", full).error, error::pathNotFound);
 }
 
+TEST_F(DosTree, AHostPathGetsTheDosNameOfTheDriveHoldingItMostClosely) {
+  fs::create_directories(base / "HP" / "KESTRA");
+  const struct { fs::path host; const char* dos; } cases[] = {
+      {root / "notes.txt", "C:\\notes.txt"},
+      {root / "Sub" / "inner.txt", "D:\\inner.txt"},        // D: is deeper than C:
+      {root / "Sub" / "Deeper" / "new.txt", "D:\\Deeper\\new.txt"},   // not there yet
+      {root / "Sub" / ".." / "caf\xc3\xa9.txt", "C:\\caf\x82.txt"},
+      {home / "TAVO.PAR", "C:\\HP\\KESTRA\\TAVO.PAR"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_TRUE(pc::dosNameOfHostPath(dos, c.host.string(), name)) << c.host;
+    EXPECT_EQ(name, c.dos) << c.host;
+  }
+  std::string name;
+  EXPECT_FALSE(pc::dosNameOfHostPath(dos, (base / "elsewhere.txt").string(), name));
+  EXPECT_FALSE(pc::dosNameOfHostPath(dos, (root / "\xe2\x98\x83.txt").string(), name));
+  // With C: at the base, base/HP/KESTRA would be named C:\HP\KESTRA, which is the home.
+  config.driveRoots[2] = base.string();
+  pc::initDos(dos, config);
+  EXPECT_TRUE(pc::dosNameOfHostPath(dos, (base / "root" / "notes.txt").string(), name));
+  EXPECT_EQ(name, "C:\\root\\notes.txt");
+  EXPECT_FALSE(pc::dosNameOfHostPath(dos, (base / "HP" / "KESTRA" / "x").string(), name));
+}
+
 TEST_F(DosTree, AnExactSpellingWinsOverOtherCases) {
   writeHostFile(root / "Twin", "mixed");
   writeHostFile(root / "TWIN", "upper");
