@@ -5,6 +5,15 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No "Entering directory" lines from the makes that CMake runs. A pipe into a filter keeps the
+# status of the command before it.
+MAKEFLAGS += --no-print-directory
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+# What `make test` leaves out: the line of each target already built and of each test started
+# or passed. Compiler output, failures with their output, and the summary remain.
+QUIET_BUILD := grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true
+QUIET_TESTS := grep --line-buffered -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$' || true
 
 WEB   ?= build-web
 PORT  ?= 8048
@@ -28,8 +37,9 @@ run: all
 run-fontedit: all
 	cd $(BUILD)/home && TAVO_HOME=$(CURDIR)/$(BUILD)/home ../fontedit
 
-test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) | { $(QUIET_BUILD); }
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) | { $(QUIET_TESTS); }
 
 # The page's generated files (glyphs, default fonts) come from the native build.
 web: all

@@ -11,7 +11,8 @@ function(tavo_add_tests prefix dir)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
       TAVO_BUILD_DIR="${PROJECT_BINARY_DIR}"
-      TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      TAVO_CMAKE_COMMAND="${CMAKE_COMMAND}")
     # A test that skips (GTEST_SKIP, when a tool it runs is missing) shows as skipped in CTest.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

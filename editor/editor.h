@@ -2,11 +2,17 @@
 // prompt and the shut-down.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace editor {
 
-// The program: start-up, key loop, shut-down. Returns the exit code, 0 on every way out.
+// The program: start-up, key loop, shut-down. Returns the exit code: 0, or startFailureStatus
+// when it could not start for want of a parameter file.
 int startEditor();
+constexpr int startFailureStatus = 1;
+
+// A text the program loads at start, as F10 L would load it (its DOS name); empty for none.
+void setStartText(std::string_view dosName);
 
 // Prepares the screen and the state for a text shown from its first line: pages 0 and 1, the
 // template page with its margin, cursor and view at 0, insert mode, no block, the editor

@@ -53,9 +53,10 @@ bool maySaveOver(const pc::PString& name) {
 
 enum class LoadKind { load, include };
 
-void loadOrInclude(LoadKind kind) {
+// After the name is chosen (empty: the selector was cancelled): the load or include, then the
+// screen and the message.
+void finishLoad(LoadKind kind, const pc::PString& name) {
   int16_t savedLength = text.length;
-  const pc::PString name = filesel::chooseFile(loadPrompt, {});
   state.message.clear();
   if (!name.empty()) {
     if (kind == LoadKind::load) {
@@ -83,6 +84,8 @@ void loadOrInclude(LoadKind kind) {
   redrawAll();
   showMessage(state.message);
 }
+
+void loadOrInclude(LoadKind kind) { finishLoad(kind, filesel::chooseFile(loadPrompt, {})); }
 
 // After the selector, without moving the cursor or the view: the margin on the template page,
 // the palette and the text area.
@@ -129,6 +132,8 @@ void newText() {
 }
 
 }  // namespace
+
+void loadNamedText(const pc::PString& name) { finishLoad(LoadKind::load, name); }
 
 void fileMenu() {
   showMessage(menuLine);

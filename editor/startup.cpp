@@ -8,6 +8,7 @@
 #include "editor/display/display.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
+#include "editor/file_commands.h"
 #include "editor/filesel/file_selector.h"
 #include "editor/screen.h"
 #include "hp48/hp_font.h"
@@ -25,6 +26,8 @@ constexpr uint8_t textMode = 3;
 // text mode and the clipboard need putting back.
 enum class Phase : uint8_t { starting, editing, ended };
 Phase phase = Phase::starting;
+
+pc::PString startText;
 
 void endStartUp() {
   pc::bios::setVideoMode(textMode);
@@ -81,7 +84,7 @@ int startEditor() {
     writeConsoleLine(startFailure);
     readWholeKey();
     endStartUp();
-    return 0;
+    return startFailureStatus;   // so that a script sees it
   }
 
   state.currentFontPath = parameters.defaultFontPath;
@@ -102,10 +105,13 @@ int startEditor() {
   resetView();
   moveCursorMark();
   phase = Phase::editing;
+  if (!startText.empty()) loadNamedText(startText);
   runKeyLoop();
   shutDownEditor();
   return 0;
 }
+
+void setStartText(std::string_view dosName) { startText.assign(dosName); }
 
 void resetView() {
   state.drawPage = 0;

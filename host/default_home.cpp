@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#ifndef TAVO_DEFAULTS_DIR
-#define TAVO_DEFAULTS_DIR ""
+// The installed defaults as seen from the installed program's directory: a path relative to
+// it (../share/tavo), or an absolute one when the data directory was given as one.
+#ifndef TAVO_DEFAULTS_FROM_BINDIR
+#define TAVO_DEFAULTS_FROM_BINDIR "../share/tavo"
 #endif
 
 namespace host {
@@ -45,7 +48,51 @@ bool copyDefault(const fs::path& from, const fs::path& home) {
 
 }  // namespace
 
-std::string_view installedDefaultsDir() { return TAVO_DEFAULTS_DIR; }
+std::string installedDefaultsDir() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path binDir = program.parent_path();
+  const fs::path installed = (binDir / TAVO_DEFAULTS_FROM_BINDIR).lexically_normal();
+  const fs::path buildTree = binDir / "tavo-defaults";
+  for (const fs::path& candidate : {installed, buildTree}) {
+    if (fs::is_regular_file(candidate / parameterFileName, ec)) return candidate.string();
+  }
+  return installed.string();
+}
+
+KestraHome prepareKestraHome(const std::string& home) {
+  KestraHome kestra;
+  kestra.home = home;
+  const char* chosen = std::getenv("TAVO_DEFAULTS");
+  kestra.defaults = chosen != nullptr ? std::string(chosen) : installedDefaultsDir();
+  std::error_code ec;
+  kestra.defaultsFound = !kestra.defaults.empty() &&
+                         fs::is_regular_file(fs::path(kestra.defaults) / parameterFileName, ec);
+  kestra.existed = !home.empty() && fs::exists(home, ec);
+  if (!home.empty() && !kestra.defaults.empty()) seedKestraHome(home, kestra.defaults);
+  return kestra;
+}
+
+std::string explainMissingParameters(const KestraHome& kestra, std::string_view program) {
+  const std::string name(program);
+  std::string s = name + ": C:\\HP\\KESTRA is " + kestra.home +
+                  " (TAVO_HOME), and it holds no valid TAVO.PAR.\n";
+  if (kestra.defaults.empty()) {
+    s += name + ": TAVO_DEFAULTS is set and empty, so no defaults were copied there.\n";
+  } else if (!kestra.defaultsFound) {
+    s += name + ": the defaults were looked for in " + kestra.defaults +
+         ", which holds no TAVO.PAR: install the program again, or set TAVO_DEFAULTS to a "
+         "directory of defaults.\n";
+  } else if (kestra.existed) {
+    s += name + ": that directory existed, so the defaults of " + kestra.defaults +
+         " were not copied into it: copy TAVO.PAR and the fonts from there, or remove or rename "
+         "the directory to have it made again.\n";
+  } else {
+    s += name + ": the defaults of " + kestra.defaults + " could not be copied into it.\n";
+  }
+  return s;
+}
 
 bool seedKestraHome(const std::string& hostHome, const std::string& defaultsDir) {
   const fs::path home(hostHome);

@@ -61,7 +61,12 @@ int runProgram(int (*program)(), const char* windowTitle) {
     std::string error;
     host = makeWindowHost(windowTitle, error);
     if (!host) {
-      std::fprintf(stderr, "%s: no window: %s\n", windowTitle, error.c_str());
+      std::fprintf(stderr,
+                   "%s: cannot open a window: %s\n"
+                   "%s: it needs a graphical desktop; without one, run it on the script host:\n"
+                   "  TAVO_HOST=script TAVO_KEYS=keys.txt %s   (keys.txt: the keys to type, see "
+                   "the README)\n",
+                   windowTitle, error.c_str(), windowTitle, windowTitle);
       return 2;
     }
   } else {

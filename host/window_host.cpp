@@ -112,16 +112,51 @@ SDL_Rect fitMonitor(int w, int h) {
   return {(w - width) / 2, (h - height) / 2, width, height};
 }
 
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when it finds no display, and
+// the program would then run unseen until killed. Unless the user names a driver in
+// SDL_VIDEODRIVER, only the window systems whose display is set are tried.
+bool chooseVideoDriver(std::string& error) {
+  if (isSet("SDL_VIDEODRIVER")) return true;
+  std::string drivers;
+  if (isSet("WAYLAND_DISPLAY")) drivers = "wayland";
+  if (isSet("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+  if (drivers.empty()) {
+    error = "no graphical display: neither DISPLAY (X11) nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+bool onRealDisplay(std::string& error) {
+  if (isSet("SDL_VIDEODRIVER")) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  if (name == "offscreen" || name == "dummy" || name.empty()) {
+    error = "no graphical display: SDL found only its \"" + std::string(name) + "\" driver";
+    return false;
+  }
+  return true;
+}
+
 class WindowHost final : public pc::Host {
  public:
   ~WindowHost() override { close(); }
 
   bool open(const char* title, std::string& error) {
+    if (!chooseVideoDriver(error)) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
+      if (const char* display = std::getenv("DISPLAY")) error += std::string(" (DISPLAY is ") + display + ")";
       return false;
     }
     sdlStarted_ = true;
+    if (!onRealDisplay(error)) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The close button is the program's quit key, so it must not also come as a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor_fixture.h"
 #include "pc/render.h"
@@ -32,8 +34,61 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, WithoutParametersTheMessageStaysOnTheTerminal) {
   // An empty home with nothing installed to seed it from.
   const testsupport::ProgramRun run = testsupport::runProgram(tavo, "<Enter>", options);
-  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+  EXPECT_EQ(run.exitStatus, 1) << run.stderrText;   // a script sees the failure
   EXPECT_EQ(run.stdoutText, "Demarrage impossible: TAVO.PAR absent ou invalide\n");
+  // The terminal also says which directory was read, and why nothing was copied there.
+  EXPECT_NE(run.stderrText.find(dir.file("home")), std::string::npos) << run.stderrText;
+  EXPECT_NE(run.stderrText.find("TAVO_DEFAULTS is set and empty"), std::string::npos)
+      << run.stderrText;
+}
+
+// Without a display the program says so and how to run it without a window, at once, instead
+// of running unseen.
+TEST_F(ProgramTest, WithoutADisplayItStopsAndPointsToTheScriptHost) {
+  options.unset = {"TAVO_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.timeoutSeconds = 20;
+  const testsupport::ProgramRun none = testsupport::runProgram(tavo, "", options);
+  EXPECT_FALSE(none.timedOut);
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_NE(none.stderrText.find("neither DISPLAY (X11) nor WAYLAND_DISPLAY is set"),
+            std::string::npos) << none.stderrText;
+  EXPECT_NE(none.stderrText.find("TAVO_HOST=script"), std::string::npos) << none.stderrText;
+
+  // A display that is named but not there.
+  options.environment.emplace_back("DISPLAY", ":4093");
+  const testsupport::ProgramRun gone = testsupport::runProgram(tavo, "", options);
+  EXPECT_FALSE(gone.timedOut);
+  EXPECT_EQ(gone.exitStatus, 2);
+  EXPECT_NE(gone.stderrText.find(":4093"), std::string::npos) << gone.stderrText;
+  EXPECT_NE(gone.stderrText.find("TAVO_HOST=script"), std::string::npos) << gone.stderrText;
+}
+
+// --help and --version answer on the terminal and open no window (there is no display here).
+TEST_F(ProgramTest, HelpAndVersionAnswerOnTheTerminal) {
+  options.unset = {"TAVO_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* out;   // found on stdout
+    const char* err;   // found on stderr
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: tavo [FILE]", ""},
+      {{"-h"}, 0, "Usage: tavo [FILE]", ""},
+      {{"NOTE.TXT", "--help"}, 0, "Usage: tavo [FILE]", ""},
+      {{"--version"}, 0, "tavo 0.", ""},
+      {{"--frobnicate"}, 2, "", "tavo: unknown option --frobnicate\nTry 'tavo --help'."},
+      {{"A.TXT", "B.TXT"}, 2, "", "tavo: one file at most"},
+      {{"/no/such/dir/A.TXT"}, 2, "", "tavo: cannot open /no/such/dir/A.TXT: no such directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    options.arguments = c.arguments;
+    const testsupport::ProgramRun run = testsupport::runProgram(tavo, "", options);
+    EXPECT_EQ(run.exitStatus, c.status) << run.stderrText;
+    EXPECT_NE(run.stdoutText.find(c.out), std::string::npos) << run.stdoutText;
+    EXPECT_NE(run.stderrText.find(c.err), std::string::npos) << run.stderrText;
+  }
 }
 
 TEST_F(ProgramTest, ASessionTypesScrollsAndQuits) {
@@ -80,6 +135,47 @@ TEST_F(ProgramTest, ClosingTheWindowAsksBeforeQuitting) {
   dir.write("home/TAVO.PAR", "");
   const testsupport::ProgramRun failed = testsupport::runProgram(tavo, "<close>", options);
   EXPECT_EQ(failed.stdoutText, "Demarrage impossible: TAVO.PAR absent ou invalide\n");
+}
+
+// tavo FILE loads FILE as F10 L would: the text and its name, and the load's message when it
+// fails.
+TEST_F(ProgramTest, AFileGivenAtStartIsLoaded) {
+  const std::string path = "C:\\HP\\KESTRA\\T.FNT";
+  dir.write("home/TAVO.PAR", std::string(1, static_cast<char>(path.size())) + path + "1234567");
+  dir.write("home/T.FNT", fontFile(8));
+  dir.write("work/sub/A.STR", std::string("HPHP48-M\x2C\x2A\x00\x00\x00", 13) + "str");
+  struct Case {
+    std::string argument;
+    const char* status;   // the start of the status line
+    const char* file;     // host file that the save wrote
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"NOTE.TXT", "NOTE.TXT   1 octets", "work/NOTE.TXT", "!x"},
+      {dir.file("work/NOTE.TXT"), "NOTE.TXT   1 octets", "work/NOTE.TXT", "!x"},
+      {dir.file("work/sub/../sub/A.STR"), "C:\\sub\\A.STR   4 octets", "work/sub/A.STR", "! str"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    dir.write("work/NOTE.TXT", "x");
+    options.arguments = {c.argument};
+    // Saved under its own name without a question.
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(tavo, "<snap loaded> \"!\" <F10> <S-s> <Esc> \"o\"", options);
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_EQ(edtest::snapshotText(testsupport::readPng(dir.file("loaded.png")), 184)
+                  .substr(0, std::string_view(c.status).size()),
+              c.status);
+    EXPECT_EQ(dir.read(c.file), c.saved);
+  }
+
+  options.arguments = {"MISSING.TXT"};
+  const testsupport::ProgramRun missing =
+      testsupport::runProgram(tavo, "<snap failed> <Esc> \"o\"", options);
+  ASSERT_EQ(missing.exitStatus, 0) << missing.stderrText;
+  const testsupport::Image failed = testsupport::readPng(dir.file("failed.png"));
+  EXPECT_EQ(edtest::snapshotText(failed, 192), "ERREUR DE TRAITEMENT FICHIER");
+  EXPECT_FALSE(dir.exists("work/MISSING.TXT"));
 }
 
 }  // namespace

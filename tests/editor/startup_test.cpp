@@ -54,7 +54,7 @@ TEST_F(StartupTest, WithoutAParameterFileTheEditorSaysSoAndEndsInTextMode) {
   testing::internal::CaptureStdout();
   const int status = editor::startEditor();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, editor::startFailureStatus);
   EXPECT_EQ(out, "Demarrage impossible: TAVO.PAR absent ou invalide\n");
   EXPECT_TRUE(tm.host().finished());   // it waited for the key
   EXPECT_EQ(videoMode(tm), 3);
@@ -73,7 +73,7 @@ TEST_F(StartupTest, AParameterFileTooShortAlsoStopsTheStart) {
   dir.write("home/TEST.FNT", fontFile(8));
   testsupport::TestMachine tm("<Esc>", config());
   testing::internal::CaptureStdout();
-  EXPECT_EQ(editor::startEditor(), 0);
+  EXPECT_EQ(editor::startEditor(), editor::startFailureStatus);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Demarrage impossible"), std::string::npos);
   EXPECT_EQ(videoMode(tm), 3);
 }
@@ -156,9 +156,9 @@ TEST_F(StartupTest, CancellingTheFontChoiceEndsTheProgramWritingNothing) {
   EXPECT_EQ(editor::clipboard.clipboardData, nullptr);
 }
 
-// Closing the window runs the registered handler and then the host ends the program. The script
-// host's exhaustion callback stands for the close here; the child process reports what the
-// handler left behind.
+// A second close of the window while the quit question shows, or a signal, runs the registered
+// handler and then the host ends the program. The script host's exhaustion callback stands for
+// it here; the child process reports what the handler left behind.
 void closeTheWindowNow() {
   pc::Machine& m = pc::machine();
   ASSERT_NE(m.quitHandler, nullptr);

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,11 +48,26 @@ std::vector<std::string> childEnvironment(const ProgramOptions& options, const s
     }
     if (!replaced) vars.push_back(var);
   }
+  const auto isUnset = [&](std::string_view entry) {
+    for (const std::string& name : options.unset) {
+      if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+          entry[name.size()] == '=')
+        return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TAVO_", 5) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "TAVO_", 5) != 0 && !isUnset(*e)) env.emplace_back(*e);
   }
-  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
+  // The variables given are passed on; only TAVO_HOST, KEYS and DEFAULTS of the script host's
+  // own set can be taken away.
+  for (const auto& [name, value] : vars) {
+    std::string entry = name + "=" + value;
+    const bool given = std::any_of(options.environment.begin(), options.environment.end(),
+                                   [&](const auto& var) { return var.first == name; });
+    if (given || !isUnset(entry)) env.push_back(std::move(entry));
+  }
   return env;
 }
 

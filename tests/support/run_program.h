@@ -17,6 +17,9 @@ struct ProgramRun {
 
 struct ProgramOptions {
   std::vector<std::pair<std::string, std::string>> environment;   // added to (or replacing) ours
+  // Variables of ours or of the script host's set (TAVO_HOST...) the program must not see;
+  // those given in environment are passed on all the same.
+  std::vector<std::string> unset;
   std::string workingDirectory;    // "" = the test's own
   std::string snapshotDirectory;   // "" = the working directory
   int timeoutSeconds = 30;
@@ -26,8 +29,8 @@ struct ProgramOptions {
 };
 
 // Writes script to a temporary file and runs binaryPath, with the arguments given, TAVO_HOST=script,
-// TAVO_KEYS naming that file, TAVO_SNAPSHOTS, and the given variables. Other TAVO_ variables of the test's own
-// environment are not passed on. No shell is involved.
+// TAVO_KEYS naming that file, TAVO_SNAPSHOTS, and the given variables, less those to unset. Other
+// TAVO_ variables of the test's own environment are not passed on. No shell is involved.
 ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                       const ProgramOptions& options = {});
 

@@ -1,0 +1,72 @@
+#include "host/command_line.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace host {
+
+namespace {
+
+// A program's names travel in length-prefixed strings of 255 characters.
+constexpr size_t longestName = 255;
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, const char* const argv[]) {
+  CommandLine line;
+  bool options = true;
+  int files = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options && (arg == "--help" || arg == "-h")) return {CommandLine::Action::help, {}, {}};
+    if (options && arg == "--version") return {CommandLine::Action::version, {}, {}};
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      line.action = CommandLine::Action::mistake;
+      line.mistake = "unknown option " + std::string(arg);
+    } else if (++files == 1) {
+      line.file = arg;
+    } else if (line.action != CommandLine::Action::mistake) {
+      line.action = CommandLine::Action::mistake;
+      line.mistake = "one file at most";
+    }
+  }
+  if (line.action == CommandLine::Action::run && files == 1 && line.file.empty()) {
+    line.action = CommandLine::Action::mistake;
+    line.mistake = "an empty file name";
+  }
+  return line;
+}
+
+bool startFileName(const pc::DosConfig& config, const std::string& hostPath,
+                   std::string& dosName, std::string& reason) {
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::absolute(hostPath, ec).parent_path();
+  if (ec || !std::filesystem::is_directory(parent, ec)) {
+    reason = "no such directory";
+    return false;
+  }
+  pc::Dos dos;
+  pc::initDos(dos, config);
+  std::string full;
+  if (!pc::dosNameOfHostPath(dos, hostPath, full)) {
+    reason = "no DOS drive shows it under a name of code page 437 (see TAVO_DRIVE_C)";
+    return false;
+  }
+  // "X:\" and the start directory, then a backslash, lead to a bare name.
+  std::string here{static_cast<char>('A' + dos.currentDrive), ':', '\\'};
+  here += pc::currentDirectoryOf(dos, dos.currentDrive);
+  if (here.back() != '\\') here += '\\';
+  const bool inStartDirectory = full.compare(0, here.size(), here) == 0 &&
+                                full.find('\\', here.size()) == std::string::npos;
+  dosName = inStartDirectory ? full.substr(here.size()) : full;
+  if (dosName.size() > longestName) {
+    reason = "its DOS name " + full + " is longer than 255 characters";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// A program's command line: its help or its version on the terminal, or the program itself
+// with at most one file to open at start.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/dos.h"
+
+namespace host {
+
+struct CommandLine {
+  enum class Action : uint8_t { run, help, version, mistake };
+  Action action = Action::run;
+  std::string file;      // run: the host path of the file to open, or empty
+  std::string mistake;   // mistake: what is wrong with the line
+};
+
+// --help (-h) and --version win over everything else; "--" ends the options.
+CommandLine readCommandLine(int argc, const char* const argv[]);
+
+// The DOS name under which the program opens hostPath: the bare name when it lies in the
+// directory the program starts in (as a name picked in the file selector's list), its full
+// DOS name otherwise. False, with the reason, when no drive shows it or the name is too long.
+bool startFileName(const pc::DosConfig& config, const std::string& hostPath,
+                   std::string& dosName, std::string& reason);
+
+}  // namespace host

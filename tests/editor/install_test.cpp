@@ -1,0 +1,80 @@
+// An install into a temporary prefix, moved elsewhere before it runs: the program finds its
+// defaults beside itself, and the desktop's files are in their places.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree = std::make_unique<testsupport::TempDir>();
+    testsupport::ProgramOptions options;
+    options.arguments = {"--install", TAVO_BUILD_DIR, "--prefix", tree->file("first")};
+    const testsupport::ProgramRun run = testsupport::runProgram(TAVO_CMAKE_COMMAND, "", options);
+    installed = run.exitStatus == 0;
+    if (!installed) installLog = run.stdoutText + run.stderrText;
+    // The tree moves: nothing may depend on the prefix it was installed to.
+    fs::rename(tree->file("first"), tree->file("moved"));
+  }
+  static void TearDownTestSuite() { tree.reset(); }
+
+  void SetUp() override { ASSERT_TRUE(installed) << installLog; }
+
+  static std::string prefix() { return tree->file("moved"); }
+
+  testsupport::ProgramRun runInstalled(const std::string& home, std::string_view script) {
+    testsupport::ProgramOptions options;
+    options.environment = {{"TAVO_HOME", home}, {"TAVO_DRIVE_C", tree->path()}};
+    options.unset = {"TAVO_DEFAULTS"};   // the installed defaults, not the script host's none
+    options.workingDirectory = tree->path();
+    return testsupport::runProgram(prefix() + "/bin/tavo", script, options);
+  }
+
+  static inline std::unique_ptr<testsupport::TempDir> tree;
+  static inline bool installed = false;
+  static inline std::string installLog;
+};
+
+TEST_F(InstallTest, AMovedInstallSeedsAFirstHomeFromItsOwnDefaults) {
+  const std::string home = tree->file("users/first/tavo");
+  const testsupport::ProgramRun run = runInstalled(home, "<Esc> \"o\"");
+  ASSERT_EQ(run.exitStatus, 0) << run.stdoutText << run.stderrText;
+  for (const char* name : {"TAVO.PAR", "HPFONT6.GRB", "HPFONT7.GRB", "HPFONT8.GRB"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(home) / name)) << name;
+  }
+  EXPECT_EQ(tree->read("users/first/tavo/TAVO.PAR"), tree->read("moved/share/tavo/TAVO.PAR"));
+}
+
+TEST_F(InstallTest, AHomeWithoutParametersFailsSayingWhereItLookedAndHowToMendIt) {
+  const std::string home = tree->file("users/empty");
+  fs::create_directories(home);
+  const testsupport::ProgramRun run = runInstalled(home, "<Enter>");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.stdoutText, "Demarrage impossible: TAVO.PAR absent ou invalide\n");
+  EXPECT_NE(run.stderrText.find(home), std::string::npos) << run.stderrText;
+  EXPECT_NE(run.stderrText.find(prefix() + "/share/tavo"), std::string::npos) << run.stderrText;
+  EXPECT_NE(run.stderrText.find("remove or rename"), std::string::npos) << run.stderrText;
+}
+
+TEST_F(InstallTest, TheDesktopFindsAnEntryAnIconAndAManualPage) {
+  const fs::path share = fs::path(prefix()) / "share";
+  EXPECT_TRUE(fs::is_regular_file(share / "applications/tavo.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/48x48/apps/tavo.png"));
+  EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/tavo.svg"));
+  EXPECT_TRUE(fs::is_regular_file(share / "man/man1/tavo.1"));
+  const std::string entry = tree->read("moved/share/applications/tavo.desktop");
+  EXPECT_NE(entry.find("\nExec=tavo %f\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nIcon=tavo\n"), std::string::npos);
+}
+
+}  // namespace
