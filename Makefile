@@ -13,7 +13,9 @@ SHELL := /bin/bash
 # What `make test` leaves out: the line of each target already built and of each test started
 # or passed. Compiler output, failures with their output, and the summary remain.
 QUIET_BUILD := grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true
-QUIET_TESTS := grep --line-buffered -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$' || true
+TEST_STARTED := ^ +Start +[0-9]+:
+TEST_PASSED := ^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$
+QUIET_TESTS := grep --line-buffered -v -E '$(TEST_STARTED)|$(TEST_PASSED)' || true
 
 WEB   ?= build-web
 PORT  ?= 8048

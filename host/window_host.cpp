@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/window_scale.h"
 #include "pc/cp437.h"
 #include "pc/host_input.h"
 #include "pc/keytable.h"
@@ -102,15 +103,7 @@ uint8_t shiftFlagsOf(SDL_Keymod mod) {
 }
 
 // [WINDOW] -----------------------------------------------------------------------------------
-// The largest 4:3 rectangle centred in a w x h area.
-SDL_Rect fitMonitor(int w, int h) {
-  int width = w, height = w * 3 / 4;
-  if (height > h) {
-    height = h;
-    width = h * 4 / 3;
-  }
-  return {(w - width) / 2, (h - height) / 2, width, height};
-}
+// The picture itself is composed by window_scale.h, so that tests know what the window shows.
 
 bool isSet(const char* variable) {
   const char* value = std::getenv(variable);
@@ -152,7 +145,9 @@ class WindowHost final : public pc::Host {
     if (!chooseVideoDriver(error)) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
-      if (const char* display = std::getenv("DISPLAY")) error += std::string(" (DISPLAY is ") + display + ")";
+      if (const char* display = std::getenv("DISPLAY")) {
+        error += std::string(" (DISPLAY is ") + display + ")";
+      }
       return false;
     }
     sdlStarted_ = true;
@@ -163,7 +158,7 @@ class WindowHost final : public pc::Host {
     int height = 720;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-      height = std::clamp(desktop.h * 3 / 4, 300, 900);
+      height = std::clamp(desktop.h * 3 / 4, minimumWindowHeight, 900);
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                height * 4 / 3, height,
@@ -172,6 +167,7 @@ class WindowHost final : public pc::Host {
       error = SDL_GetError();
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, minimumWindowWidth, minimumWindowHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
@@ -265,6 +261,7 @@ class WindowHost final : public pc::Host {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && pc::closeWindow(m)) endProgram(m);
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keepMinimumSize();
         dirty_ = true;
         break;
       case SDL_KEYDOWN:
@@ -317,11 +314,11 @@ class WindowHost final : public pc::Host {
   void moveMouse(pc::Machine& m, int x, int y) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const SDL_Rect screen = fitMonitor(w, h);
-    if (screen.w <= 0 || screen.h <= 0) return;
+    const PictureRect screen = placePicture(w, h);
+    if (screen.width <= 0 || screen.height <= 0) return;
     const int virtualHeight = m.video.mode == 0x10 ? 350 : 200;
-    const int vx = (x - screen.x) * 640 / screen.w;
-    const int vy = (y - screen.y) * virtualHeight / screen.h;
+    const int vx = (x - screen.x) * 640 / screen.width;
+    const int vy = (y - screen.y) * virtualHeight / screen.height;
     pc::moveMouse(m, static_cast<uint16_t>(std::clamp(vx, 0, 639)),
                   static_cast<uint16_t>(std::clamp(vy, 0, virtualHeight - 1)));
   }
@@ -333,22 +330,23 @@ class WindowHost final : public pc::Host {
     pc::setShiftState(m, flags);
     const SDL_Scancode scancode = key.keysym.scancode;
     if (scancode == SDL_SCANCODE_F11) {
-      if (key.repeat == 0) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        dirty_ = true;
-      }
+      if (key.repeat == 0) switchFullScreen();
       text_ = TextFrom::nothing;
       return;
     }
     if (isModifier(scancode)) return;   // a Shift or AltGr before the key that types
+    // A layout key whose text has not come is a dead key: the next key finishes the accent.
+    const bool deadKeyPending = text_ == TextFrom::layoutKey;
     const pc::KeyDefinition* def = keyForScancode(scancode);
     if (def == nullptr) {
       // A key the PC lacks: whatever text it types comes with no make code.
       text_ = TextFrom::keyWithoutMake;
       return;
     }
-    if (pc::layoutTypesCharacter(*def) && !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
+    // After a dead key, Space types the accent alone: it comes as text, as after a letter.
+    const bool accentKey = deadKeyPending && def->name == "Space";
+    if ((pc::layoutTypesCharacter(*def) || accentKey) &&
+        !(flags & (pc::shiftBit::ctrl | pc::shiftBit::alt))) {
       // The character follows as text input, in the user's layout.
       pc::pressKey(m, def->makeCode, std::nullopt);
       text_ = TextFrom::layoutKey;
@@ -372,34 +370,77 @@ class WindowHost final : public pc::Host {
     }
   }
 
+  // The window never gets smaller than the size at which every pixel shows, also where no
+  // window manager keeps to the minimum size the window asks for.
+  void keepMinimumSize() {
+    if (fullScreen_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w < minimumWindowWidth || h < minimumWindowHeight) {
+      SDL_SetWindowSize(window_, std::max(w, minimumWindowWidth), std::max(h, minimumWindowHeight));
+    }
+  }
+
+  // On X11 the full screen is a borderless window over the whole display, which works with and
+  // without a window manager (SDL's own asks the window manager, and without one believes it
+  // got a size it did not). Elsewhere SDL's desktop full screen.
+  void switchFullScreen() {
+    fullScreen_ = !fullScreen_;
+    dirty_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") {
+      SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      return;
+    }
+    if (fullScreen_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+        fullScreen_ = false;
+        return;
+      }
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_RaiseWindow(window_);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+  }
+
   // [PRESENT] --------------------------------------------------------------------------------
+  // The window's pixels are composed here (composeWindow) and copied one to one.
   void present(pc::Machine& m) {
     if (window_ == nullptr) return;
     lastPresent_ = SDL_GetTicks64();
     pc::renderScreen(m, frame_);
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    if (!dirty_ && frame_.width == textureWidth_ && frame_.height == textureHeight_ &&
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (!dirty_ && w == textureWidth_ && h == textureHeight_ && frame_.width == shownWidth_ &&
         frame_.pixels == shown_) {
       return;
     }
-    if (texture_ == nullptr || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
+    if (texture_ == nullptr || w != textureWidth_ || h != textureHeight_) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame_.width, frame_.height);
+                                   w, h);
       if (texture_ == nullptr) return;
-      textureWidth_ = frame_.width;
-      textureHeight_ = frame_.height;
+      textureWidth_ = w;
+      textureHeight_ = h;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
-                      frame_.width * static_cast<int>(sizeof(uint32_t)));
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect screen = fitMonitor(w, h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    composeWindow(frame_, w, h, windowPicture_);
+    SDL_UpdateTexture(texture_, nullptr, windowPicture_.pixels.data(),
+                      w * static_cast<int>(sizeof(uint32_t)));
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
     shown_ = frame_.pixels;
+    shownWidth_ = frame_.width;
     dirty_ = false;
   }
 
@@ -408,11 +449,14 @@ class WindowHost final : public pc::Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool sdlStarted_ = false;
-  bool fullscreen_ = false;
+  bool fullScreen_ = false;
+  SDL_Rect windowed_{};   // the window's place before the full screen
   bool quitting_ = false;
   bool dirty_ = true;
   pc::Frame frame_;
+  pc::Frame windowPicture_;
   std::vector<uint32_t> shown_;
+  int shownWidth_ = 0;
   uint64_t clockStart_ = 0, clockRate_ = 1;
   uint64_t lastPumped_ = 0;
   uint64_t lastPresent_ = 0, lastPoll_ = 0;

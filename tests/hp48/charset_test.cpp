@@ -72,7 +72,7 @@ TEST(PcCharset, TypedLettersBecomeTheCalculatorsCodes) {
       {151, 249}, {136, 234}, {148, 246}, {225, 223},        // ù ê ö ß
       {144, 201}, {128, 199}, {227, 135}, {228, 133},        // É Ç π Σ
       {251, 131}, {174, 171}, {175, 187}, {177, 127},        // √ « » ▒
-      {178, 178}, {201, 201}, {127, 127},                    // ▓ ╔ ⌂: the calculator lacks them
+      {178, 178}, {201, 201}, {127, 127},    // ▓ ╔ ⌂: the calculator lacks them
       {9, 9}, {13, 13}, {27, 27},                            // keys, not characters
   };
   for (const auto& [pc, hp] : table) {

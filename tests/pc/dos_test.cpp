@@ -132,7 +132,8 @@ TEST_F(DosTree, TheFullNameIsOneForEverySpellingOfAFile) {
   const struct { const char* name; const char* full; } cases[] = {
       {"inner.txt", "C:\\Sub\\inner.txt"},        {"..\\README.TXT", "C:\\Readme.TXT"},
       {"c:/sub/./INNER.TXT", "C:\\Sub\\inner.txt"}, {"D:INNER.TXT", "D:\\inner.txt"},
-      {"new.txt", "C:\\Sub\\new.txt"},            {"\\HP\\kestra\\tavo.par", "C:\\HP\\KESTRA\\TAVO.PAR"},
+      {"new.txt", "C:\\Sub\\new.txt"},
+      {"\\HP\\kestra\\tavo.par", "C:\\HP\\KESTRA\\TAVO.PAR"},
   };
   for (const auto& c : cases) {
     std::string full;

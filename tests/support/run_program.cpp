@@ -90,14 +90,17 @@ bool writeTemporaryFile(char* pathTemplate, std::string_view bytes) {
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
-                      const ProgramOptions& options) {
-  ProgramRun run;
+StartedProgram startProgram(const std::string& binaryPath, std::string_view script,
+                            const ProgramOptions& options) {
+  StartedProgram started;
+  started.timeoutSeconds = options.timeoutSeconds;
+  clock_gettime(CLOCK_MONOTONIC, &started.start);
   char keysPath[] = "/tmp/tavo-keys-XXXXXX";
   if (!writeTemporaryFile(keysPath, script)) {
-    run.stderrText = "cannot write the script file";
-    return run;
+    started.failure = "cannot write the script file";
+    return started;
   }
+  started.keysPath = keysPath;
   // The child's standard input, opened here; a file of the given bytes goes as soon as it is.
   char inputPath[] = "/tmp/tavo-input-XXXXXX";
   const bool inputMade =
@@ -107,9 +110,8 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                 : -1;
   if (options.standardInput && inputMade) ::unlink(inputPath);
   if (inputFd < 0) {
-    ::unlink(keysPath);
-    run.stderrText = "cannot make the standard input";
-    return run;
+    started.failure = "cannot make the standard input";
+    return started;
   }
 
   // Everything the child needs is built before the fork: after it, only exec-safe calls.
@@ -128,15 +130,13 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     ::close(inputFd);
-    ::unlink(keysPath);
-    return run;
+    return started;
   }
   if (pipe2(err, O_CLOEXEC) != 0) {
     ::close(out[0]);
     ::close(out[1]);
     ::close(inputFd);
-    ::unlink(keysPath);
-    return run;
+    return started;
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -153,21 +153,40 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    ::unlink(keysPath);
+    return started;
+  }
+  started.pid = pid;
+  started.out = out[0];
+  started.err = err[0];
+  if (options.started) options.started(pid);
+  return started;
+}
+
+bool programRunning(const StartedProgram& started) {
+  if (started.pid <= 0) return false;
+  siginfo_t info{};
+  // WNOWAIT leaves the child to finishProgram, which reaps it.
+  if (waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return false;
+  return info.si_pid == 0;
+}
+
+ProgramRun finishProgram(StartedProgram& started) {
+  ProgramRun run;
+  run.stderrText = started.failure;
+  if (started.pid <= 0) {
+    if (!started.keysPath.empty()) ::unlink(started.keysPath.c_str());
+    started.keysPath.clear();
     return run;
   }
-  if (options.started) options.started(pid);
-
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  pollfd fds[2] = {{started.out, POLLIN, 0}, {started.err, POLLIN, 0}};
   std::string* texts[2] = {&run.stdoutText, &run.stderrText};
   int open = 2;
   while (open > 0) {
-    const double left = options.timeoutSeconds - secondsSince(start);
+    const double left = started.timeoutSeconds - secondsSince(started.start);
     if (left <= 0) {
       run.timedOut = true;
-      kill(pid, SIGKILL);
+      kill(started.pid, SIGKILL);
       break;
     }
     const int ready = ::poll(fds, 2, static_cast<int>(left * 1000) + 1);
@@ -189,12 +208,20 @@ ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
     if (fd.fd >= 0) ::close(fd.fd);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) run.exitStatus = 128 + WTERMSIG(status);
-  ::unlink(keysPath);
+  ::unlink(started.keysPath.c_str());
+  started.keysPath.clear();
+  started.pid = -1;
   return run;
+}
+
+ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
+                      const ProgramOptions& options) {
+  StartedProgram started = startProgram(binaryPath, script, options);
+  return finishProgram(started);
 }
 
 }  // namespace testsupport

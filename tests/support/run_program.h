@@ -1,5 +1,7 @@
 // Runs one of the programs under the script host, as its own process.
 #pragma once
+#include <time.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,5 +35,20 @@ struct ProgramOptions {
 // TAVO_ variables of the test's own environment are not passed on. No shell is involved.
 ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                       const ProgramOptions& options = {});
+
+// The same in two steps, for a test that acts on the program while it runs (through its window).
+struct StartedProgram {
+  int pid = -1;
+  int out = -1, err = -1;   // the read ends of its standard output and error
+  std::string keysPath;
+  std::string failure;      // why it did not start
+  timespec start{};
+  int timeoutSeconds = 30;
+};
+StartedProgram startProgram(const std::string& binaryPath, std::string_view script,
+                            const ProgramOptions& options = {});
+bool programRunning(const StartedProgram& started);
+// Collects the output until the program ends (killed once its time is up from its start).
+ProgramRun finishProgram(StartedProgram& started);
 
 }  // namespace testsupport

@@ -1,0 +1,29 @@
+// How the window shows the emulated screen: the picture's place in the window, and the picture
+// scaled to it. The window host draws exactly what composeWindow gives, so tests can compute
+// what a window of a given size must show from a script host's snapshot.
+#pragma once
+#include "pc/render.h"
+
+namespace host {
+
+// The smallest window in which every pixel of the screen shows: 640 x 480, the 4:3 picture of
+// the 640 pixels' width.
+constexpr int minimumWindowWidth = 640, minimumWindowHeight = 480;
+
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The largest 4:3 rectangle centred in a width x height window.
+PictureRect placePicture(int windowWidth, int windowHeight);
+
+// source scaled to width x height (both at least 1): each pixel first repeated the largest whole
+// number of times that fits in each direction, then that image brought to the target size by
+// area, so that a target pixel straddling two of its pixels mixes them in proportion. Every
+// source column and row keeps its share of the picture: none is dropped or doubled unevenly.
+void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out);
+
+// The whole window: black, with source scaled into placePicture's rectangle.
+void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, pc::Frame& out);
+
+}  // namespace host

@@ -1,0 +1,117 @@
+// The window's picture: its place in the window, and the scaling that keeps every pixel column
+// and row of the emulated screen.
+#include "host/window_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+pc::Frame blank(int width, int height) {
+  pc::Frame f;
+  f.width = width;
+  f.height = height;
+  f.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  return f;
+}
+
+uint32_t at(const pc::Frame& f, int x, int y) {
+  return f.pixels[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];
+}
+
+TEST(WindowScale, ThePictureIsTheLargestCentredFourByThree) {
+  struct Case {
+    int w, h;
+    host::PictureRect rect;
+  };
+  for (const Case c : {Case{640, 480, {0, 0, 640, 480}}, Case{900, 480, {130, 0, 640, 480}},
+                       Case{1024, 768, {0, 0, 1024, 768}}, Case{800, 800, {0, 100, 800, 600}},
+                       Case{1920, 1080, {240, 0, 1440, 1080}}}) {
+    const host::PictureRect r = host::placePicture(c.w, c.h);
+    EXPECT_EQ(r.x, c.rect.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.rect.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.width, c.rect.width) << c.w << "x" << c.h;
+    EXPECT_EQ(r.height, c.rect.height) << c.w << "x" << c.h;
+  }
+}
+
+TEST(WindowScale, WholeMultiplesRepeatEachPixelExactly) {
+  pc::Frame source = blank(640, 200);
+  for (size_t i = 0; i < source.pixels.size(); ++i) {
+    source.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;   // all different
+  }
+  pc::Frame out;
+  host::scaleFrame(source, 1280, 600, out);   // 2 across, 3 down
+  ASSERT_EQ(out.width, 1280);
+  ASSERT_EQ(out.height, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 1280; ++x)
+      ASSERT_EQ(at(out, x, y), at(source, x / 2, y / 3)) << x << "," << y;
+}
+
+// A one-pixel white column anywhere on the screen gets the same share of the window's width,
+// whatever the width: never dropped, never doubled where its neighbours are not; and it stays
+// sharp: its ink covers its whole repeats plus at most one mixed pixel on each side. Columns 16
+// apart are tried together: their pictures do not touch.
+TEST(WindowScale, EveryColumnKeepsItsShareAtAnyWidth) {
+  for (const int width : {320, 533, 640, 641, 900, 1024, 1280, 1366, 1919}) {
+    const int repeats = std::max(1, width / 640);
+    const double share = 255.0 * width / 640;
+    for (int first = 0; first < 16; ++first) {
+      pc::Frame source = blank(640, 1);
+      for (int column = first; column < 640; column += 16) {
+        source.pixels[static_cast<size_t>(column)] = 0xFFFFFF;
+      }
+      pc::Frame out;
+      host::scaleFrame(source, width, 1, out);
+      for (int column = first; column < 640; column += 16) {
+        long ink = 0;
+        int lit = 0;
+        for (int x = std::max(0, column * width / 640 - 2);
+             x <= std::min(width - 1, (column + 1) * width / 640 + 2); ++x) {
+          const uint32_t p = at(out, x, 0);
+          ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);   // grey: the channels move together
+          ink += static_cast<long>(p & 0xFF);
+          lit += p != 0 ? 1 : 0;
+        }
+        ASSERT_NEAR(static_cast<double>(ink), share, 2.0)
+            << "width " << width << ", column " << column;
+        if (width >= 640) {
+          ASSERT_LE(lit, repeats + 2) << "width " << width << ", column " << column;
+        }
+      }
+    }
+  }
+}
+
+TEST(WindowScale, RowsKeepTheirShareToo) {
+  for (const int height : {350, 480, 600, 768, 1080}) {
+    for (int row = 0; row < 200; row += 7) {
+      pc::Frame source = blank(1, 200);
+      source.pixels[static_cast<size_t>(row)] = 0xFFFFFF;
+      pc::Frame out;
+      host::scaleFrame(source, 1, height, out);
+      long ink = 0;
+      for (int y = 0; y < height; ++y) ink += static_cast<long>(at(out, 0, y) & 0xFF);
+      ASSERT_NEAR(static_cast<double>(ink), 255.0 * height / 200, 2.0) << height << " " << row;
+    }
+  }
+}
+
+TEST(WindowScale, TheWindowIsBlackAroundThePicture) {
+  pc::Frame source = blank(640, 200);
+  for (uint32_t& p : source.pixels) p = 0x00AA00;
+  pc::Frame window;
+  host::composeWindow(source, 900, 480, window);
+  ASSERT_EQ(window.width, 900);
+  ASSERT_EQ(window.height, 480);
+  EXPECT_EQ(at(window, 129, 240), 0u);
+  EXPECT_EQ(at(window, 130, 0), 0x00AA00u);
+  EXPECT_EQ(at(window, 769, 479), 0x00AA00u);
+  EXPECT_EQ(at(window, 770, 240), 0u);
+}
+
+}  // namespace
