@@ -31,10 +31,12 @@ const texts::Title& rejectionTitle(hp48::LoadStatus status) {
 
 // A file that cannot be opened for writing as well as reading (read-only among them), read or
 // closed is refused like any other: ending the program there would lose the font being edited.
-bool loadFontDialog(LoadForm form) {
+bool loadFontDialog(LoadForm form, std::string_view firstName) {
   const texts::Title* title = &texts::chooseFontTitle;
+  std::optional<std::string> name;
+  if (!firstName.empty()) name = std::string(firstName);
   for (;;) {
-    const std::optional<std::string> name = selectFontFile(*title);
+    if (!name) name = selectFontFile(*title);
     if (!name) return false;
     const hp48::LoadStatus status = hp48::readFontImage(*name, scratchImage);
     if (status == hp48::LoadStatus::success) {
@@ -43,6 +45,7 @@ bool loadFontDialog(LoadForm form) {
       return true;
     }
     title = &rejectionTitle(status);
+    name.reset();
   }
 }
 

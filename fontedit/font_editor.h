@@ -33,6 +33,8 @@ extern FontEditorState state;
 // The program: start-up, the main loop until the quit is confirmed, leaving. Returns the exit
 // code, 0.
 int startFontEditor();
+// A font file the program loads at start, as L would load it (its DOS name); empty for none.
+void setStartFont(std::string_view dosName);
 // One key of the main loop read and acted on. False when the quit was confirmed.
 bool runMainLoopTurn();
 // "Etes vous sur (O/N) ? ": true for o or O.

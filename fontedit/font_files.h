@@ -40,8 +40,9 @@ std::optional<std::string> selectFontFile(const texts::Title& title);
 enum class LoadForm : uint8_t { plain, import };
 // The selector until a font file is accepted or the user leaves with ESC; rejected files bring
 // it back with the reason. True when the file now fills the image (the plain form also takes
-// the cancel copy). The image is untouched otherwise.
-bool loadFontDialog(LoadForm form);
+// the cancel copy). The image is untouched otherwise. With a first name, that file is tried
+// before the selector opens at all.
+bool loadFontDialog(LoadForm form, std::string_view firstName = {});
 
 // S: a name typed on the message lines, the confirmation, the file written.
 void saveFontDialog();

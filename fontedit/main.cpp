@@ -1,5 +1,37 @@
 // The fontedit program: the font editor on the emulated PC.
-#include "fontedit/font_editor.h"
-#include "host/run.h"
+#include <string>
 
-int main() { return host::runProgram(fontedit::startFontEditor, "fontedit"); }
+#include "fontedit/font_editor.h"
+#include "host/command_line.h"
+#include "host/run.h"
+#include "pc/dos.h"
+
+#ifndef TAVO_VERSION
+#define TAVO_VERSION "?"
+#endif
+
+namespace {
+
+constexpr host::ProgramText programText{
+    "fontedit", TAVO_VERSION,
+    "Usage: fontedit [FONT]\n"
+    "An editor for HP48 font files (2048 x 6, 7 or 8 pixels), in a window.\n"
+    "\n"
+    "  FONT       a font file to open at start, as the calculator's Kermit sends it\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "TAVO_DRIVE_A to TAVO_DRIVE_D map the DOS drives; TAVO_HOME is C:\\HP\\KESTRA, where tavo's\n"
+    "fonts are. TAVO_HOST=script runs without a window, with keys from the file TAVO_KEYS.\n"
+    "See man fontedit.\n"};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string startFont;
+  const int answered =
+      host::answerCommandLine(argc, argv, programText, pc::dosConfigFromEnvironment(), startFont);
+  if (answered >= 0) return answered;
+  fontedit::setStartFont(startFont);
+  return host::runProgram(fontedit::startFontEditor, "fontedit");
+}

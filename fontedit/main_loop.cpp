@@ -16,6 +16,7 @@ FontEditorState state;
 namespace {
 
 bool left = false;   // the video mode of the start is back
+std::string startFont;   // the font to open at start, as a DOS name; empty for none
 
 // The mode first: setting a mode makes page 0 the active page again.
 void restoreStartVideo() {
@@ -57,6 +58,8 @@ bool runLetterCommand(uint8_t scan) {
 
 }  // namespace
 
+void setStartFont(std::string_view dosName) { startFont.assign(dosName); }
+
 void setEditorMode() { pc::bios::setVideoMode(pc::bios::videoMode::ega640x350); }
 
 void takeCancelCopy() { state.cancelCopy = state.image.bytes; }
@@ -74,6 +77,11 @@ int startFontEditor() {
   setEditorMode();
   hp48::newFontImage(state.image);
   takeCancelCopy();
+  if (!startFont.empty()) {
+    // As L would: a file it refuses brings the selector with the reason.
+    loadFontDialog(LoadForm::plain, startFont);
+    setEditorMode();
+  }
   redrawAll();
   while (runMainLoopTurn()) {
   }
@@ -103,7 +111,11 @@ bool readYesOrNo() {
 
 bool confirmQuit() {
   showMessage(texts::quitQuestion.view(), helpRow, 0);
-  if (readYesOrNo()) return true;
+  // Closing the window while the question shows is the yes (leaveFontEditor).
+  pc::setAskingQuit(true);
+  const bool yes = readYesOrNo();
+  pc::setAskingQuit(false);
+  if (yes) return true;
   showMessage(texts::mainHelp.view(), helpRow, 0);
   return false;
 }

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -67,6 +68,33 @@ bool startFileName(const pc::DosConfig& config, const std::string& hostPath,
     return false;
   }
   return true;
+}
+
+int answerCommandLine(int argc, const char* const argv[], const ProgramText& text,
+                      const pc::DosConfig& config, std::string& startName) {
+  const CommandLine line = readCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::help:
+      std::fputs(text.usage, stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::printf("%s %s\n", text.name, text.version);
+      return 0;
+    case CommandLine::Action::mistake:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", text.name, line.mistake.c_str(),
+                   text.name);
+      return 2;
+    case CommandLine::Action::run:
+      break;
+  }
+  startName.clear();
+  if (line.file.empty()) return -1;
+  std::string reason;
+  if (!startFileName(config, line.file, startName, reason)) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", text.name, line.file.c_str(), reason.c_str());
+    return 2;
+  }
+  return -1;
 }
 
 }  // namespace host

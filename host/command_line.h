@@ -24,4 +24,17 @@ CommandLine readCommandLine(int argc, const char* const argv[]);
 bool startFileName(const pc::DosConfig& config, const std::string& hostPath,
                    std::string& dosName, std::string& reason);
 
+// What a program prints about itself.
+struct ProgramText {
+  const char* name;      // "tavo"
+  const char* version;   // "0.1"
+  const char* usage;     // the help, from "Usage: " on
+};
+
+// The command line answered before the program runs: the help or the version on the standard
+// output, or what is wrong on the standard error. The exit status then, or -1 when the program
+// is to run, with startName the DOS name of the file given (empty without one).
+int answerCommandLine(int argc, const char* const argv[], const ProgramText& text,
+                      const pc::DosConfig& config, std::string& startName);
+
 }  // namespace host

@@ -123,4 +123,22 @@ TEST_F(FileSessionTest, TypedAccentsAreTheCalculatorsLetters) {
             codes);
 }
 
+// The search and replace fields keep typed letters as the calculator's codes too, so what is
+// typed there finds and replaces what was typed in the text.
+TEST_F(FileSessionTest, TypedAccentsAreFoundAndReplaced) {
+  struct Case {
+    const char* keys;
+    const char* saved;
+  };
+  for (const Case c : {Case{"<F7> \"é\" <Enter> <F6>", "xy"},   // found, then cut
+                       Case{"<F8> \"é\" <Down> \"è\" <Enter> <C-r>", "x\xE8y"}}) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(temp.file("work/S.TXT"));
+    const testsupport::ProgramRun result =
+        run(std::string("\"xéy\" <Home> ") + c.keys + " <F10> \"s\" \"S.TXT\" <Enter> <Esc> \"o\"");
+    ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+    EXPECT_EQ(temp.read("work/S.TXT"), c.saved);
+  }
+}
+
 }  // namespace

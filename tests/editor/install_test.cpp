@@ -66,15 +66,21 @@ TEST_F(InstallTest, AHomeWithoutParametersFailsSayingWhereItLookedAndHowToMendIt
   EXPECT_NE(run.stderrText.find("remove or rename"), std::string::npos) << run.stderrText;
 }
 
-TEST_F(InstallTest, TheDesktopFindsAnEntryAnIconAndAManualPage) {
+TEST_F(InstallTest, TheDesktopFindsAnEntryAnIconAndAManualPageForEachProgram) {
   const fs::path share = fs::path(prefix()) / "share";
-  EXPECT_TRUE(fs::is_regular_file(share / "applications/tavo.desktop"));
-  EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/48x48/apps/tavo.png"));
-  EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/tavo.svg"));
-  EXPECT_TRUE(fs::is_regular_file(share / "man/man1/tavo.1"));
-  const std::string entry = tree->read("moved/share/applications/tavo.desktop");
-  EXPECT_NE(entry.find("\nExec=tavo %f\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nIcon=tavo\n"), std::string::npos);
+  for (const std::string program : {"tavo", "fontedit"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(prefix()) / "bin" / program)) << program;
+    EXPECT_TRUE(fs::is_regular_file(share / "applications" / (program + ".desktop"))) << program;
+    for (const char* size : {"16x16", "48x48", "256x256"}) {
+      EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor" / size / "apps" / (program + ".png")))
+          << program << " " << size;
+    }
+    EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps" / (program + ".svg")));
+    EXPECT_TRUE(fs::is_regular_file(share / "man/man1" / (program + ".1"))) << program;
+    const std::string entry = tree->read("moved/share/applications/" + program + ".desktop");
+    EXPECT_NE(entry.find("\nExec=" + program + " %f\n"), std::string::npos) << program;
+    EXPECT_NE(entry.find("\nIcon=" + program + "\n"), std::string::npos) << program;
+  }
 }
 
 }  // namespace

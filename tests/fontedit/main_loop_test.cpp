@@ -138,6 +138,47 @@ TEST_F(MainLoopTest, TheQuitQuestionTakesOAndNInEitherCaseAndIgnoresOtherKeys) {
   EXPECT_TRUE(showsHelp(lines("again"), mainHelp));
 }
 
+// Closing the window is Esc: the question comes, N keeps the font, and a second close while the
+// question shows ends the program as O would.
+TEST_F(MainLoopTest, ClosingTheWindowAsksTheQuitQuestion) {
+  run("<close> <snap asked> <n> <snap back> <close> <snap again> <close>");
+  EXPECT_EQ(lines("asked")[18], "Etes vous sur (O/N) ?");
+  EXPECT_TRUE(showsHelp(lines("back"), mainHelp));
+  EXPECT_EQ(lines("again")[18], "Etes vous sur (O/N) ?");
+}
+
+// fontedit FONT opens FONT as L would; a file it refuses brings the selector with the reason,
+// and leaving it keeps the empty font.
+TEST_F(MainLoopTest, AFontGivenAtStartIsLoaded) {
+  dir.write("work/MINE.GRB", fontFile(7));
+  options.arguments = {"MINE.GRB"};
+  run("<snap loaded> " + quit);
+  for (const int code : {0, 65, 255}) {
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(tableRow(shot("loaded"), code, r), patternRow(code, r));
+  }
+  dir.write("work/NOTE.TXT", "not a font");
+  options.arguments = {dir.file("work/NOTE.TXT")};
+  run("<snap refused> <Esc> <snap empty> " + quit);
+  EXPECT_NE(lines("refused")[23].find("Ce n'est pas 1 fichier HP48"), std::string::npos)
+      << lines("refused")[23];
+  EXPECT_EQ(tableRow(shot("empty"), 65, 0), 0);
+}
+
+TEST_F(MainLoopTest, HelpVersionAndNoDisplayAnswerOnTheTerminal) {
+  options.unset = {"TAVO_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.arguments = {"--help"};
+  const testsupport::ProgramRun help = testsupport::runProgram(fonteditBinary, "", options);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.stdoutText.rfind("Usage: fontedit [FONT]\n", 0), 0u) << help.stdoutText;
+  options.arguments = {"--version"};
+  EXPECT_EQ(testsupport::runProgram(fonteditBinary, "", options).stdoutText.rfind("fontedit 0.", 0),
+            0u);
+  options.arguments = {};
+  const testsupport::ProgramRun none = testsupport::runProgram(fonteditBinary, "", options);
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_NE(none.stderrText.find("TAVO_HOST=script"), std::string::npos) << none.stderrText;
+}
+
 // In process: the machine starts in a graphics mode on page 1, which the editor must give back.
 TEST(Leaving, PutsBackTheVideoModeAndPageOfTheStart) {
   testsupport::TestMachine tm("<snap inside> <Esc> <o>");
