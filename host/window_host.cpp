@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -168,8 +169,9 @@ class WindowHost final : public pc::Host {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, minimumWindowWidth, minimumWindowHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The picture is composed here at the window's size and copied one to one, which needs no
+    // graphics driver; an accelerated renderer would also make SDL create the window anew.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
       error = SDL_GetError();
       return false;
@@ -195,6 +197,7 @@ class WindowHost final : public pc::Host {
   void waitForKey(pc::Machine& m) override {
     while (window_ != nullptr && pc::keyBufferEmpty(m)) {
       updateClock(m);
+      if (feedWaitingKeys(m)) break;
       present(m);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 16)) {
@@ -245,7 +248,7 @@ class WindowHost final : public pc::Host {
   // [EVENTS] ---------------------------------------------------------------------------------
   bool handleEvents(pc::Machine& m) {
     releaseSeenClick(m);
-    bool any = false;
+    bool any = feedWaitingKeys(m);
     SDL_Event event;
     while (window_ != nullptr && SDL_PollEvent(&event)) {
       handleEvent(m, event);
@@ -254,7 +257,38 @@ class WindowHost final : public pc::Host {
     return any;
   }
 
+  // The keyboard's events reach the PC one key at a time: a key goes into the type-ahead buffer
+  // only once the program has taken the one before. The program reads the key's make code from
+  // port 0x60 and the shift flags right after its key word, so a key that came in the same
+  // batch of events (typed while the program was busy) would otherwise give F10 the make code
+  // of the letter after it, or a Shift+S its Shift already released. A close waits in the same
+  // line, being the quit key.
+  static bool isKeyboardEvent(const SDL_Event& event) {
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+  }
+
   void handleEvent(pc::Machine& m, const SDL_Event& event) {
+    if (isKeyboardEvent(event) && (!waitingKeys_.empty() || !pc::keyBufferEmpty(m))) {
+      waitingKeys_.push_back(event);
+      return;
+    }
+    dispatchEvent(m, event);
+  }
+
+  // True when a key went into the buffer.
+  bool feedWaitingKeys(pc::Machine& m) {
+    bool fed = false;
+    while (window_ != nullptr && !waitingKeys_.empty() && pc::keyBufferEmpty(m)) {
+      const SDL_Event event = waitingKeys_.front();
+      waitingKeys_.pop_front();
+      dispatchEvent(m, event);
+      fed = true;
+    }
+    return fed && !pc::keyBufferEmpty(m);
+  }
+
+  void dispatchEvent(pc::Machine& m, const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:   // a signal (the window's close button sends no quit, see open)
         endProgram(m);
@@ -268,7 +302,7 @@ class WindowHost final : public pc::Host {
         keyDown(m, event.key);
         break;
       case SDL_KEYUP:
-        pc::setShiftState(m, shiftFlagsOf(SDL_GetModState()));
+        pc::setShiftState(m, shiftFlagsOf(static_cast<SDL_Keymod>(event.key.keysym.mod)));
         break;
       case SDL_TEXTINPUT:
         textInput(m, event.text.text);
@@ -325,7 +359,8 @@ class WindowHost final : public pc::Host {
 
   // [KEYBOARD] -------------------------------------------------------------------------------
   void keyDown(pc::Machine& m, const SDL_KeyboardEvent& key) {
-    const SDL_Keymod mod = SDL_GetModState();
+    // The modifiers as they stood at this key, which may have waited its turn.
+    const auto mod = static_cast<SDL_Keymod>(key.keysym.mod);
     const uint8_t flags = shiftFlagsOf(mod);
     pc::setShiftState(m, flags);
     const SDL_Scancode scancode = key.keysym.scancode;
@@ -453,6 +488,7 @@ class WindowHost final : public pc::Host {
   SDL_Rect windowed_{};   // the window's place before the full screen
   bool quitting_ = false;
   bool dirty_ = true;
+  std::deque<SDL_Event> waitingKeys_;   // keyboard events behind a key the program has not taken
   pc::Frame frame_;
   pc::Frame windowPicture_;
   std::vector<uint32_t> shown_;

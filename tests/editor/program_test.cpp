@@ -56,6 +56,7 @@ TEST_F(ProgramTest, WithoutADisplayItStopsAndPointsToTheScriptHost) {
 
   // A display that is named but not there.
   options.environment.emplace_back("DISPLAY", ":4093");
+  options.environment.push_back(testsupport::windowSanitizerOptions());
   const testsupport::ProgramRun gone = testsupport::runProgram(tavo, "", options);
   EXPECT_FALSE(gone.timedOut);
   EXPECT_EQ(gone.exitStatus, 2);

@@ -57,6 +57,7 @@ class WindowHostTest : public ::testing::Test {
     o.environment = {{"TAVO_HOME", dir.file("home")}, {"TAVO_DRIVE_C", work}};
     if (window) {
       o.environment.emplace_back("DISPLAY", x->displayName());
+      o.environment.push_back(testsupport::windowSanitizerOptions());
       o.unset = {"TAVO_HOST", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     }
     o.workingDirectory = work;
@@ -73,8 +74,8 @@ class WindowHostTest : public ::testing::Test {
     ASSERT_NE(window, 0u) << "no window came";
     x->focus(window);
   }
-  void keys(const std::vector<std::string>& names) {
-    std::vector<std::string> arguments = {"key", "--delay", "40"};
+  void keys(const std::vector<std::string>& names, int delayMs = 40) {
+    std::vector<std::string> arguments = {"key", "--delay", std::to_string(delayMs)};
     arguments.insert(arguments.end(), names.begin(), names.end());
     ASSERT_TRUE(x->xdotool(arguments));
   }
@@ -170,6 +171,17 @@ TEST_F(WindowHostTest, LayoutsAndDeadKeysTypeWhatTheKeysShow) {
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
     EXPECT_EQ(dir.read("work/OUT.TXT"), c.text);
   }
+}
+
+// Keys typed faster than the program takes them keep their own make codes and shift state: a
+// function key before a letter still opens its menu, and a Shift+S typed ahead is still Shift+S.
+TEST_F(WindowHostTest, KeysTypedAheadKeepTheirMakeCodesAndShift) {
+  ASSERT_TRUE(x->setLayout("us"));
+  startInWindow();
+  keys({"x", "F10", "shift+s", "y", "F10", "shift+s", "Escape", "o"}, 0);
+  const testsupport::ProgramRun run = waitForEnd();
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+  EXPECT_EQ(dir.read("work/OUT.TXT"), "xy");
 }
 
 // The window shows exactly the script host's screen, scaled as composeWindow says, at the first

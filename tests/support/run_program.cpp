@@ -218,6 +218,13 @@ ProgramRun finishProgram(StartedProgram& started) {
   return run;
 }
 
+std::pair<std::string, std::string> windowSanitizerOptions() {
+  const char* ours = std::getenv("ASAN_OPTIONS");
+  std::string options = ours != nullptr ? ours : "";
+  if (!options.empty()) options += ':';
+  return {"ASAN_OPTIONS", options + "detect_leaks=0"};
+}
+
 ProgramRun runProgram(const std::string& binaryPath, std::string_view script,
                       const ProgramOptions& options) {
   StartedProgram started = startProgram(binaryPath, script, options);

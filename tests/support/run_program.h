@@ -51,4 +51,9 @@ bool programRunning(const StartedProgram& started);
 // Collects the output until the program ends (killed once its time is up from its start).
 ProgramRun finishProgram(StartedProgram& started);
 
+// ASAN_OPTIONS (ours, and leaks not reported) for a program that opens a window: the system's
+// display libraries (D-Bus under SDL2 among them) keep allocations to the end, which a
+// sanitizer build would report as the program's leaks and fail it for.
+std::pair<std::string, std::string> windowSanitizerOptions();
+
 }  // namespace testsupport
