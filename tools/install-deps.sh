@@ -12,6 +12,7 @@ packages=(
   xfonts-base          # public-domain misc-fixed bitmaps for the HP48 fonts
   xfonts-utils         # bdftopcf, which a test runs on the BDF that hpconv writes
   ckermit              # C-Kermit, the other side of the tests of hpconv's Kermit transfers
+  libx11-dev xvfb xdotool x11-xkb-utils   # the window tests: their own X server, keys, layouts
 )
 if [ "${1:-}" = web ]; then
   packages+=(
