@@ -8,19 +8,23 @@ namespace host {
 
 namespace {
 
+// Weights are fixed point: the shares of one target pixel add up to exactly 1 << 16, so that a
+// target pixel that lies within one source pixel gets that pixel's value exactly.
+constexpr int weightBits = 16;
+constexpr uint32_t wholeWeight = 1u << weightBits;
+
 // One source pixel's share of a target pixel.
 struct Share {
   int source = 0;
   uint32_t weight = 0;
 };
 
-// For each target index along one axis, the source pixels it covers and how much of each; the
-// shares of every target pixel add up to total. With the source of n pixels repeated k times
-// (m = n * k pixels), target pixel j spans [j * m, (j + 1) * m) in units in which a repeated
-// pixel is `target` long, and source pixel s spans [s * k * target, (s + 1) * k * target).
+// For each target index along one axis, the source pixels it covers and how much of each.
+// With the source of n pixels repeated k times (m = n * k pixels), target pixel j spans
+// [j * m, (j + 1) * m) in units in which a repeated pixel is `target` long, and source pixel s
+// spans [s * k * target, (s + 1) * k * target).
 struct AxisShares {
   int n = 0, target = 0;
-  uint32_t total = 0;
   std::vector<Share> shares;    // every target pixel's, one after the other
   std::vector<size_t> first;    // target + 1 offsets into shares
 };
@@ -31,17 +35,22 @@ void computeShares(AxisShares& axis, int n, int target) {
   const uint64_t k = static_cast<uint64_t>(std::max(1, target / n));
   const uint64_t m = static_cast<uint64_t>(n) * k;
   const uint64_t sourceLength = k * static_cast<uint64_t>(target);
-  axis.total = static_cast<uint32_t>(m);
+  const uint64_t sources = static_cast<uint64_t>(n);
   axis.shares.clear();
   axis.first.assign(1, 0);
   for (uint64_t j = 0; j < static_cast<uint64_t>(target); ++j) {
     const uint64_t begin = j * m, end = begin + m;
-    const uint64_t sources = static_cast<uint64_t>(n);
+    uint32_t given = 0;
     for (uint64_t s = begin / sourceLength; s < sources && s * sourceLength < end; ++s) {
       const uint64_t overlap =
           std::min(end, (s + 1) * sourceLength) - std::max(begin, s * sourceLength);
-      if (overlap > 0) axis.shares.push_back({static_cast<int>(s), static_cast<uint32_t>(overlap)});
+      if (overlap == 0) continue;
+      const auto weight = static_cast<uint32_t>((overlap * wholeWeight + m / 2) / m);
+      axis.shares.push_back({static_cast<int>(s), weight});
+      given += weight;
     }
+    // What rounding left over goes to the last share, so that the weights make exactly one.
+    axis.shares.back().weight += wholeWeight - given;
     axis.first.push_back(axis.shares.size());
   }
 }
@@ -53,51 +62,83 @@ const AxisShares& sharesFor(AxisShares& kept, int n, int target) {
   return kept;
 }
 
+// Source rows across the target width, channel by channel in fixed point; the last two asked
+// for are kept, as consecutive target rows mostly share theirs.
+struct RowCache {
+  std::vector<uint32_t> rows[2];
+  int index[2] = {-1, -1};
+  int older = 0;
+};
+
+const uint32_t* acrossRow(RowCache& cache, const pc::Frame& source, const AxisShares& columns,
+                          int sy) {
+  for (int i = 0; i < 2; ++i) {
+    if (cache.index[i] == sy) return cache.rows[i].data();
+  }
+  const int slot = cache.older;
+  cache.older = 1 - slot;
+  cache.index[slot] = sy;
+  std::vector<uint32_t>& row = cache.rows[slot];
+  const size_t w = static_cast<size_t>(columns.target);
+  row.assign(w * 3, 0);
+  const uint32_t* line = &source.pixels[static_cast<size_t>(sy) * static_cast<size_t>(source.width)];
+  for (size_t x = 0; x < w; ++x) {
+    uint32_t r = 0, g = 0, b = 0;
+    for (size_t i = columns.first[x]; i < columns.first[x + 1]; ++i) {
+      const Share& share = columns.shares[i];
+      const uint32_t p = line[share.source];
+      r += ((p >> 16) & 0xFF) * share.weight;
+      g += ((p >> 8) & 0xFF) * share.weight;
+      b += (p & 0xFF) * share.weight;
+    }
+    row[3 * x] = r;
+    row[3 * x + 1] = g;
+    row[3 * x + 2] = b;
+  }
+  return row.data();
+}
+
 // source scaled into the rectangle place of out (which lies inside out).
 void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out) {
   if (source.width <= 0 || source.height <= 0 || place.width <= 0 || place.height <= 0) return;
   static AxisShares keptColumns, keptRows;
   const AxisShares& columns = sharesFor(keptColumns, source.width, place.width);
   const AxisShares& rows = sharesFor(keptRows, source.height, place.height);
-
-  // Each source row across the target width first: channel sums of at most 255 x total.
   const size_t w = static_cast<size_t>(place.width);
-  static std::vector<uint32_t> across;
-  across.assign(static_cast<size_t>(source.height) * w * 3, 0);
-  for (int sy = 0; sy < source.height; ++sy) {
-    const uint32_t* line =
-        &source.pixels[static_cast<size_t>(sy) * static_cast<size_t>(source.width)];
-    uint32_t* sums = &across[static_cast<size_t>(sy) * w * 3];
-    for (size_t x = 0; x < w; ++x) {
-      for (size_t i = columns.first[x]; i < columns.first[x + 1]; ++i) {
-        const Share& share = columns.shares[i];
-        const uint32_t p = line[share.source];
-        sums[3 * x] += ((p >> 16) & 0xFF) * share.weight;
-        sums[3 * x + 1] += ((p >> 8) & 0xFF) * share.weight;
-        sums[3 * x + 2] += (p & 0xFF) * share.weight;
-      }
+  RowCache cache;
+  std::vector<uint64_t> sums(w * 3);
+  constexpr uint64_t half = uint64_t{1} << (2 * weightBits - 1);
+  const auto sameShares = [&rows](size_t a, size_t b) {
+    const size_t count = rows.first[a + 1] - rows.first[a];
+    if (count != rows.first[b + 1] - rows.first[b]) return false;
+    for (size_t i = 0; i < count; ++i) {
+      const Share& p = rows.shares[rows.first[a] + i];
+      const Share& q = rows.shares[rows.first[b] + i];
+      if (p.source != q.source || p.weight != q.weight) return false;
     }
-  }
-  // Then down the target height, rounded to the nearest level.
-  const uint64_t total = static_cast<uint64_t>(columns.total) * rows.total;
-  const auto level = [total](uint64_t sum) {
-    return static_cast<uint32_t>((sum + total / 2) / total);
+    return true;
   };
   for (int y = 0; y < place.height; ++y) {
     const size_t row = static_cast<size_t>(y);
     const size_t start = (static_cast<size_t>(place.y) + row) * static_cast<size_t>(out.width);
     uint32_t* target = &out.pixels[start + static_cast<size_t>(place.x)];
-    const size_t from = rows.first[row], to = rows.first[row + 1];
+    // A row made of the same source rows as the one above is the same row: most of them, at
+    // several repeats of each source row.
+    if (row > 0 && sameShares(row, row - 1)) {
+      std::copy_n(target - out.width, w, target);
+      continue;
+    }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (size_t i = rows.first[row]; i < rows.first[row + 1]; ++i) {
+      const Share& share = rows.shares[i];
+      const uint32_t* across = acrossRow(cache, source, columns, share.source);
+      for (size_t c = 0; c < w * 3; ++c) sums[c] += static_cast<uint64_t>(across[c]) * share.weight;
+    }
     for (size_t x = 0; x < w; ++x) {
-      uint64_t r = 0, g = 0, b = 0;
-      for (size_t i = from; i < to; ++i) {
-        const Share& share = rows.shares[i];
-        const uint32_t* sums = &across[(static_cast<size_t>(share.source) * w + x) * 3];
-        r += static_cast<uint64_t>(sums[0]) * share.weight;
-        g += static_cast<uint64_t>(sums[1]) * share.weight;
-        b += static_cast<uint64_t>(sums[2]) * share.weight;
-      }
-      target[x] = level(r) << 16 | level(g) << 8 | level(b);
+      const auto level = [&](size_t c) {
+        return static_cast<uint32_t>((sums[3 * x + c] + half) >> (2 * weightBits));
+      };
+      target[x] = level(0) << 16 | level(1) << 8 | level(2);
     }
   }
 }
