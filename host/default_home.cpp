@@ -7,7 +7,9 @@
 #include <system_error>
 
 // The installed defaults as seen from the installed program's directory: a path relative to
-// it (../share/tavo), or an absolute one when the data directory was given as one.
+// it (../share/tavo), or an absolute one when the data directory was given as one. A build
+// whose defaults lie in one fixed place (the web page's preloaded files) names it in
+// TAVO_DEFAULTS_DIR instead.
 #ifndef TAVO_DEFAULTS_FROM_BINDIR
 #define TAVO_DEFAULTS_FROM_BINDIR "../share/tavo"
 #endif
@@ -48,6 +50,9 @@ bool copyDefault(const fs::path& from, const fs::path& home) {
 
 }  // namespace
 
+#ifdef TAVO_DEFAULTS_DIR
+std::string installedDefaultsDir() { return TAVO_DEFAULTS_DIR; }
+#else
 std::string installedDefaultsDir() {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
@@ -60,6 +65,7 @@ std::string installedDefaultsDir() {
   }
   return installed.string();
 }
+#endif
 
 KestraHome prepareKestraHome(const std::string& home) {
   KestraHome kestra;
