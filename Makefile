@@ -55,7 +55,7 @@ serve: web
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	for b in $(BUILD)/bench/*_bench; do $$b; done
+	@for b in $(BUILD)/bench/*_bench; do echo; echo "$$(basename $$b)"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(WEB)

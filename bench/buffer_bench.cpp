@@ -1,6 +1,10 @@
-// The line scans that the key loop repeats every turn, on a full-size text.
+// The line scans of a full-size text, beside the floor of any scan: reading its 30000 bytes once
+// (memchr for a byte the text does not hold).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
+#include "bench/bench_table.h"
 #include "editor/buffer/text_buffer.h"
 
 namespace {
@@ -13,7 +17,7 @@ buffer::TextBuffer& fullText(int lineLength) {
   return text;
 }
 
-// The cursor's line near the end: its start and length, as each key-loop turn asks.
+// The cursor's line near the end: its start and length.
 void lineNearTheEnd(benchmark::State& state) {
   const buffer::TextBuffer& text = fullText(static_cast<int>(state.range(0)));
   const auto line = static_cast<int16_t>(buffer::lastLineIndex(text) - 1);
@@ -22,7 +26,7 @@ void lineNearTheEnd(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer::lineLengthOf(text, line));
   }
 }
-BENCHMARK(lineNearTheEnd)->Arg(104)->Arg(1);
+BENCHMARK(lineNearTheEnd)->ArgName("line")->Arg(104)->Arg(1);
 
 void countLines(benchmark::State& state) {
   const buffer::TextBuffer& text = fullText(104);
@@ -30,6 +34,21 @@ void countLines(benchmark::State& state) {
 }
 BENCHMARK(countLines);
 
+void readText(benchmark::State& state) {
+  const buffer::TextBuffer& text = fullText(104);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memchr(text.bytes.data(), 0xFF, buffer::textCapacity));
+  }
+}
+BENCHMARK(readText);
+
+const bool tabled = [] {
+  benchtable::compare("lineNearTheEnd/line:104", "readText");
+  benchtable::compare("lineNearTheEnd/line:1", "readText");
+  benchtable::compare("countLines", "readText");
+  return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+TAVO_BENCH_MAIN();

@@ -1,10 +1,16 @@
-// The adapter's costs as the editor pays them: the masked cell write that draws one glyph, the
-// latch copy of the text area's template, a whole redraw built from those, and the conversion
-// of a shown page to RGB for the hosts.
+// The adapter's costs as the editor pays them, byte by byte through the window: the masked cell
+// write that draws one glyph, the latch copy of the text area's template, a whole redraw built
+// from those, and the conversion of a shown page to RGB for the hosts. Each beside its floor:
+// a memcpy of the bytes moved, the redraw's pixels merged by plain code (floors.h), a frame's
+// pixels filled.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "bench/bench_table.h"
+#include "bench/floors.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/services.h"
@@ -70,7 +76,6 @@ void BM_LatchCopy14720(benchmark::State& state) {
   AttachedMachine am;
   for (auto _ : state) copyVideo(48000, 16000, 14720);
   benchmark::DoNotOptimize(am.m->ega.planes[0].data());
-  state.SetBytesProcessed(int64_t(state.iterations()) * 14720);
 }
 BENCHMARK(BM_LatchCopy14720)->Unit(benchmark::kMicrosecond);
 
@@ -99,7 +104,6 @@ void BM_LatchCopy14720Direct(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * 14720);
 }
 BENCHMARK(BM_LatchCopy14720Direct)->Unit(benchmark::kMicrosecond);
 
@@ -140,6 +144,44 @@ void BM_FullTextAreaRedrawDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_FullTextAreaRedrawDirect)->Unit(benchmark::kMicrosecond);
 
+void BM_Memcpy14720(benchmark::State& state) {
+  AttachedMachine am;
+  for (auto _ : state) {
+    floors::copyBytes(am.m->ega.planes, 48000, 16000, 14720);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy14720)->Unit(benchmark::kMicrosecond);
+
+// The redraw above with plain code: 23 lines of 105 glyphs A after the template's bytes.
+void BM_FullTextAreaRedrawFloor(benchmark::State& state) {
+  AttachedMachine am;
+  std::vector<uint8_t> glyphs(2048);
+  std::copy(std::begin(glyphA), std::end(glyphA), glyphs.begin() + 8 * 'A');
+  std::vector<uint8_t> lines;
+  for (int line = 0; line < 23; ++line) {
+    lines.insert(lines.end(), 105, 'A');
+    lines.push_back(10);
+  }
+  // The floor must give the redraw's pixels.
+  auto reference = std::make_unique<pc::Ega>(am.m->ega);
+  copyVideo(48000, 16000, 14720);
+  for (int line = 0; line < 23; ++line)
+    for (int column = 0; column < 105; ++column) drawCell(16000, column * 6, line * 8, glyphA, 1);
+  floors::copyBytes(reference->planes, 48000, 16000, 14720);
+  floors::drawTextLines(reference->planes, 16000, lines, 0, 23, 8, glyphs.data(), 1);
+  if (reference->planes != am.m->ega.planes) {
+    state.SkipWithError("the floor's pixels differ from the redraw's");
+    return;
+  }
+  for (auto _ : state) {
+    floors::copyBytes(am.m->ega.planes, 48000, 16000, 14720);
+    floors::drawTextLines(am.m->ega.planes, 16000, lines, 0, 23, 8, glyphs.data(), 1);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullTextAreaRedrawFloor)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderMode0EPage(benchmark::State& state) {
   AttachedMachine am;
   for (int i = 0; i < 64000; ++i)
@@ -165,6 +207,28 @@ void BM_RenderTextScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTextScreen)->Unit(benchmark::kMicrosecond);
 
+// Every pixel of a frame of 640 x the argument written once.
+void BM_FillFrame(benchmark::State& state) {
+  std::vector<uint32_t> pixels(640 * static_cast<size_t>(state.range(0)));
+  uint32_t colour = 0;
+  for (auto _ : state) {
+    std::fill(pixels.begin(), pixels.end(), ++colour);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_FillFrame)->Arg(200)->Arg(350)->Unit(benchmark::kMicrosecond);
+
+const bool tabled = [] {
+  benchtable::compare("BM_LatchCopy14720", "BM_Memcpy14720");
+  benchtable::compare("BM_LatchCopy14720Direct", "BM_Memcpy14720");
+  benchtable::compare("BM_FullTextAreaRedraw", "BM_FullTextAreaRedrawFloor");
+  benchtable::compare("BM_FullTextAreaRedrawDirect", "BM_FullTextAreaRedrawFloor");
+  benchtable::compare("BM_RenderMode0EPage", "BM_FillFrame/200");
+  benchtable::compare("BM_RenderTextScreen", "BM_FillFrame/350");
+  benchtable::show("BM_MaskedCellWrite");
+  return true;
+}();
+
 }   // namespace
 
-BENCHMARK_MAIN();
+TAVO_BENCH_MAIN();

@@ -1,0 +1,231 @@
+// Start-up, from outside: the editor run as a process, from its start to the end of a script
+// that types a word, writes a snapshot and quits, beside a trivial C program that writes a file
+// of the snapshot's size (programs/write_file.c). Wall time, and the peak memory of the child.
+//
+// With a display (DISPLAY set), the window host too: from the process's start to the first
+// frame seen in its window, beside a trivial SDL2 program that shows one frame
+// (programs/sdl_first_frame.c). The window is watched through the X server: the first frame
+// is the first time a row across its middle holds a pixel that is not black.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_table.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  pid_t pid = -1;
+};
+
+// The current environment with some variables replaced.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : overrides) {
+      replaced = replaced || entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  Child child;
+  if (posix_spawn(&child.pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) {
+    child.pid = -1;
+  }
+  return child;
+}
+
+struct Ended {
+  bool ok = false;
+  long peakKiB = 0;
+};
+
+Ended waitFor(Child child) {
+  int status = 0;
+  rusage usage{};
+  if (wait4(child.pid, &status, 0, &usage) != child.pid) return {};
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
+}
+
+// A home with the default files, a script and a directory for the snapshots.
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    char name[] = "/tmp/tavo-startup-XXXXXX";
+    root = mkdtemp(name);
+    fs::copy(TAVO_DEFAULTS_DIR, root / "home");
+    std::ofstream(root / "keys.txt") << "\"Bonjour\" <snap first> <Esc> \"o\"\n";
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::vector<std::string> scriptEnvironment() const {
+    return environmentWith({"TAVO_HOST=script", "TAVO_KEYS=" + (root / "keys.txt").string(),
+                            "TAVO_SNAPSHOTS=" + (root / "shots").string(),
+                            "TAVO_HOME=" + (root / "home").string()});
+  }
+  fs::path snapshot() const { return root / "shots" / "first.png"; }
+};
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+void scriptHostStart(benchmark::State& st) {
+  Scratch scratch;
+  const std::vector<std::string> env = scratch.scriptEnvironment();
+  long peak = 0;
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const Ended ended = waitFor(spawn({TAVO_EXECUTABLE}, env));
+    st.SetIterationTime(seconds(start, Clock::now()));
+    if (!ended.ok || !fs::exists(scratch.snapshot())) {
+      st.SkipWithError("the editor did not write its snapshot and end with status 0");
+      return;
+    }
+    peak = std::max(peak, ended.peakKiB);
+  }
+  st.counters["peak_KiB"] = static_cast<double>(peak);
+}
+BENCHMARK(scriptHostStart)->Name("ScriptHostStart")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void writeFileStart(benchmark::State& st) {
+  Scratch scratch;
+  // The size of the snapshot the editor writes.
+  if (!waitFor(spawn({TAVO_EXECUTABLE}, scratch.scriptEnvironment())).ok) {
+    st.SkipWithError("the editor did not run its script");
+    return;
+  }
+  const std::string size = std::to_string(fs::file_size(scratch.snapshot()));
+  const std::string path = (scratch.root / "floor.png").string();
+  long peak = 0;
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const Ended ended = waitFor(spawn({WRITE_FILE_EXECUTABLE, path, size}, environmentWith({})));
+    st.SetIterationTime(seconds(start, Clock::now()));
+    if (!ended.ok) {
+      st.SkipWithError("the trivial program failed");
+      return;
+    }
+    peak = std::max(peak, ended.peakKiB);
+  }
+  st.counters["peak_KiB"] = static_cast<double>(peak);
+}
+BENCHMARK(writeFileStart)->Name("WriteFileStart")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- The window's first frame -------------------------------------------------------------
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a row across the middle of the window shows anything but black.
+bool showsAFrame(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      attributes.map_state != IsViewable || attributes.width <= 0 || attributes.height <= 0) {
+    return false;
+  }
+  XImage* row = XGetImage(display, window, 0, attributes.height / 2,
+                          static_cast<unsigned>(attributes.width), 1, AllPlanes, ZPixmap);
+  if (row == nullptr) return false;
+  bool lit = false;
+  for (int x = 0; x < attributes.width && !lit; ++x) lit = (XGetPixel(row, x, 0) & 0xFFFFFF) != 0;
+  XDestroyImage(row);
+  return lit;
+}
+
+// Seconds from the spawn of argv to its first frame, or a negative value after 10 s.
+double firstFrame(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return -1;
+  XSetErrorHandler(ignoreXError);
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  const auto start = Clock::now();
+  const Child child = spawn(argv, env);
+  double elapsed = -1;
+  std::vector<Window> windows;
+  while (child.pid > 0 && seconds(start, Clock::now()) < 10) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify) windows.push_back(event.xmap.window);
+    }
+    bool shown = false;
+    for (const Window w : windows) shown = shown || showsAFrame(display, w);
+    if (shown) {
+      elapsed = seconds(start, Clock::now());
+      break;
+    }
+    usleep(200);
+  }
+  if (child.pid > 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  XCloseDisplay(display);
+  return elapsed;
+}
+
+void windowFirstFrame(benchmark::State& st, std::vector<std::string> argv,
+                      std::vector<std::string> env) {
+  for (auto _ : st) {
+    const double elapsed = firstFrame(argv, env);
+    if (elapsed < 0) {
+      st.SkipWithError("no frame within 10 s");
+      return;
+    }
+    st.SetIterationTime(elapsed);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchtable::compare("ScriptHostStart", "WriteFileStart", 3, 0, benchtable::Clock::real);
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0') {
+    static Scratch scratch;
+    benchmark::RegisterBenchmark("WindowFirstFrame", windowFirstFrame,
+                                 std::vector<std::string>{TAVO_EXECUTABLE},
+                                 environmentWith({"TAVO_HOST=window",
+                                                  "TAVO_HOME=" + (scratch.root / "home").string()}))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SdlFirstFrame", windowFirstFrame,
+                                 std::vector<std::string>{SDL_FIRST_FRAME_EXECUTABLE},
+                                 environmentWith({}))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchtable::compare("WindowFirstFrame", "SdlFirstFrame", 0, 100e6, benchtable::Clock::real);
+  }
+  return benchtable::runBenchmarks(argc, argv);
+}
