@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace pc {
 
@@ -139,3 +140,118 @@ void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count) {
 }
 
 }   // namespace pc
+
+namespace pc {
+
+namespace {
+
+// In a masked run each byte is read just before it is written, and no address comes twice within
+// a window's worth of bytes, so the latches a byte's write meets are that byte's own old value:
+// a plane byte becomes function(source, old) under the mask and keeps old elsewhere. That is a
+// plane at a time, eight bytes a step.
+constexpr size_t windowBytes = Ega::planeSize;
+constexpr uint64_t everyByte = 0x0101010101010101ULL;
+
+// The masks of a run: one per byte, or one for all.
+struct MaskList {
+  const uint8_t* masks;
+  uint8_t byte(size_t i) const { return masks[i]; }
+  uint64_t word(size_t i) const {
+    uint64_t w;
+    std::memcpy(&w, masks + i, sizeof w);
+    return w;
+  }
+};
+struct SameMask {
+  uint8_t mask;
+  uint8_t byte(size_t) const { return mask; }
+  uint64_t word(size_t) const { return mask * everyByte; }
+};
+
+template <uint8_t Function>
+inline uint64_t combine(uint64_t old, uint64_t source, uint64_t mask) {
+  if constexpr (Function == rotate::andLatches) return old & (source | ~mask);
+  if constexpr (Function == rotate::orLatches) return old | (source & mask);
+  if constexpr (Function == rotate::xorLatches) return old ^ (source & mask);
+  return (source & mask) | (old & ~mask);
+}
+
+template <uint8_t Function, typename Masks>
+void mergePlane(uint8_t* plane, Masks masks, size_t count, uint8_t source) {
+  const uint64_t s = source * everyByte;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const uint64_t m = masks.word(i);
+    if (m == 0) continue;
+    uint64_t old;
+    std::memcpy(&old, plane + i, sizeof old);
+    const uint64_t out = combine<Function>(old, s, m);
+    std::memcpy(plane + i, &out, sizeof out);
+  }
+  for (; i < count; ++i) {
+    plane[i] = static_cast<uint8_t>(combine<Function>(plane[i], source, masks.byte(i)));
+  }
+}
+
+template <typename Masks>
+void mergePlane(uint8_t function, uint8_t* plane, Masks masks, size_t count, uint8_t source) {
+  switch (function) {
+    case rotate::andLatches: mergePlane<rotate::andLatches>(plane, masks, count, source); break;
+    case rotate::orLatches: mergePlane<rotate::orLatches>(plane, masks, count, source); break;
+    case rotate::xorLatches: mergePlane<rotate::xorLatches>(plane, masks, count, source); break;
+    default: mergePlane<rotate::replace>(plane, masks, count, source); break;
+  }
+}
+
+// count bytes from offset, none of them twice; last is the index of the run's last byte with a
+// mask (count when there is none).
+template <typename Masks>
+void runOnce(Ega& ega, uint16_t offset, Masks masks, size_t count, size_t last, uint8_t value) {
+  if (last >= count) return;
+  // The last read's latches, taken before any write reaches them.
+  const auto lastAddress = static_cast<uint16_t>(offset + last);
+  std::array<uint8_t, 4> latches;
+  for (int p = 0; p < 4; ++p) latches[p] = ega.planes[p][lastAddress];
+
+  // Write mode 1 writes each byte's latches back: the planes keep what they held.
+  if ((ega.gc[gcreg::mode] & gcmode::writeModeBits) != gcmode::writeMode1) {
+    const uint32_t source = detail::writeSource(ega, value);
+    const uint8_t function = ega.gc[gcreg::dataRotate] & rotate::functionBits;
+    const uint8_t mapMask = ega.seq[seqreg::mapMask] & allPlanes;
+    const size_t head = std::min(count, windowBytes - offset);   // the rest wraps to 0
+    for (int p = 0; p < 4; ++p) {
+      if (!(mapMask & (1 << p))) continue;
+      const auto s = static_cast<uint8_t>(source >> (8 * p));
+      mergePlane(function, ega.planes[p].data() + offset, masks, head, s);
+      if (head < count) {
+        Masks rest = masks;
+        if constexpr (std::is_same_v<Masks, MaskList>) rest.masks += head;
+        mergePlane(function, ega.planes[p].data(), rest, count - head, s);
+      }
+    }
+  }
+  ega.latches = latches;
+  ega.gcIndex = gcreg::bitMask;
+  ega.gc[gcreg::bitMask] = masks.byte(last);
+}
+
+}  // namespace
+
+void egaMaskedRun(Ega& ega, uint16_t offset, std::span<const uint8_t> masks, uint8_t value) {
+  // A run longer than the window comes back to its first bytes: one window at a time, in order.
+  while (!masks.empty()) {
+    const size_t count = std::min(masks.size(), windowBytes);
+    size_t last = count;
+    while (last > 0 && masks[last - 1] == 0) --last;
+    runOnce(ega, offset, MaskList{masks.data()}, count, last == 0 ? count : last - 1, value);
+    offset = static_cast<uint16_t>(offset + count);
+    masks = masks.subspan(count);
+  }
+}
+
+void egaMaskedFill(Ega& ega, uint16_t offset, uint16_t count, uint8_t mask, uint8_t value) {
+  if (mask == 0) return;
+  runOnce(ega, offset, SameMask{mask}, count, count - size_t{1}, value);
+}
+
+}  // namespace pc

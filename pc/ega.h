@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "pc/ega_registers.h"
 
@@ -85,6 +86,21 @@ inline uint8_t egaRead(Ega& ega, uint16_t offset) {
 // mask takes each masked-out bit from the latches, and the map mask chooses the planes written.
 // Write mode 1 stores the latches unchanged; write mode 2 takes the CPU byte as a colour in place
 // of the first two stages.
+namespace detail {
+// The first two stages of a write in mode 0 or 2: the group the CPU byte gives before the
+// function meets the latches.
+inline uint32_t writeSource(const Ega& ega, uint8_t value) {
+  if ((ega.gc[gcreg::mode] & gcmode::writeModeBits) == gcmode::writeMode2) {
+    return planeBytes[value & allPlanes];
+  }
+  // Write mode 0 (3 is not an EGA mode and acts as 0): rotate, then set/reset.
+  const unsigned count = ega.gc[gcreg::dataRotate] & rotate::countBits;
+  const uint8_t data = static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
+  const uint32_t enable = planeBytes[ega.gc[gcreg::enableSetReset] & allPlanes];
+  return (data * everyPlane & ~enable) | (planeBytes[ega.gc[gcreg::setReset] & allPlanes] & enable);
+}
+}  // namespace detail
+
 inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
   const uint32_t latch = detail::loadGroup(ega.latches);
   uint32_t out;
@@ -92,17 +108,7 @@ inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
   if (writeMode == gcmode::writeMode1) {
     out = latch;   // the latches as they are; the bit mask does not apply
   } else {
-    uint32_t source;
-    if (writeMode == gcmode::writeMode2) {
-      source = detail::planeBytes[value & allPlanes];
-    } else {   // write mode 0 (3 is not an EGA mode and acts as 0)
-      // Rotate, then set/reset.
-      const unsigned count = ega.gc[gcreg::dataRotate] & rotate::countBits;
-      const uint8_t data = static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
-      const uint32_t enable = detail::planeBytes[ega.gc[gcreg::enableSetReset] & allPlanes];
-      source = (data * detail::everyPlane & ~enable) |
-               (detail::planeBytes[ega.gc[gcreg::setReset] & allPlanes] & enable);
-    }
+    uint32_t source = detail::writeSource(ega, value);
     // The function with the latches.
     switch (ega.gc[gcreg::dataRotate] & rotate::functionBits) {
       case rotate::andLatches: source &= latch; break;
@@ -133,6 +139,16 @@ inline void egaWrite(Ega& ega, uint16_t offset, uint8_t value) {
 // latches of the byte-by-byte loop, only faster where the result allows a block copy.
 void egaMove(Ega& ega, uint16_t source, uint16_t destination, uint16_t count);
 void egaFill(Ega& ega, uint16_t destination, uint8_t value, uint16_t count);
+
+// A run of masked writes, the inner loop of every glyph and highlight drawn: for each byte of
+// masks that is not 0, in order, a read at offset + i (the latches load), the Graphics
+// Controller's bit mask register loaded with the mask (its index port left on it) and a write
+// of value; a 0 mask skips its byte altogether. The registers are decoded once for the run, and
+// planes, latches and registers end exactly as that byte-by-byte loop leaves them. Addresses
+// past the window's end wrap to its start; at most a window's worth of masks is taken.
+void egaMaskedRun(Ega& ega, uint16_t offset, std::span<const uint8_t> masks, uint8_t value);
+// The same with one mask for count bytes.
+void egaMaskedFill(Ega& ega, uint16_t offset, uint16_t count, uint8_t mask, uint8_t value);
 
 // The Graphics Controller's ports are written before nearly every window access; the other
 // registers go out of line.

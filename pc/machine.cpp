@@ -43,6 +43,14 @@ void fillVideo(uint16_t destination, uint8_t value, uint16_t count) {
   egaFill(machine().ega, destination, value, count);
 }
 
+void maskedWriteVideo(uint16_t offset, std::span<const uint8_t> masks, uint8_t value) {
+  egaMaskedRun(machine().ega, offset, masks, value);
+}
+
+void maskedFillVideo(uint16_t offset, uint16_t count, uint8_t mask, uint8_t value) {
+  egaMaskedFill(machine().ega, offset, count, mask, value);
+}
+
 void attachMachine(Machine* m) {
   attached = m;
   detail::attachedEga = m != nullptr ? &m->ega : nullptr;

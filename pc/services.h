@@ -26,6 +26,12 @@ inline void writeVideo(uint16_t offset, uint8_t value);
 // rep movsb / rep stosb with both ends in the window: count reads and writes, ascending.
 void moveVideo(uint16_t source, uint16_t destination, uint16_t count);
 void fillVideo(uint16_t destination, uint8_t value, uint16_t count);
+// Masked writes from offset on, as the loop that draws a run of glyphs makes them: for each mask
+// that is not 0, a read, the bit mask register loaded with the mask, a write of value. The
+// planes, latches and registers end as that loop leaves them (ega.h, egaMaskedRun).
+void maskedWriteVideo(uint16_t offset, std::span<const uint8_t> masks, uint8_t value);
+// The same with one mask for each of count bytes.
+void maskedFillVideo(uint16_t offset, uint16_t count, uint8_t mask, uint8_t value);
 // Text screen memory: segment 0xB800 (colour) or 0xB000 (monochrome), two bytes a cell.
 std::span<uint8_t> textMemory(uint16_t segment);
 // Other real-mode memory: the BIOS data area at segment 0x0040 (0x0063: CRTC port word,

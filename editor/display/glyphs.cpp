@@ -1,8 +1,10 @@
 // Character cells on the drawing page: glyphs, text lines straight from the text buffer, the
 // cursor cell and the block highlight. Each is an 8-pixel pattern per pixel row, placed at x
 // as a 16-bit mask over two bytes and written through set/reset with a logical function, so
-// one masked write reaches all four planes.
+// one masked write reaches all four planes. Text lines, glyph runs and the highlight gather
+// the masks of a whole pixel row first and hand them to the adapter as one masked run.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "editor/display/display.h"
@@ -19,8 +21,7 @@ namespace {
 namespace gcreg = pc::gcreg;
 namespace rotate = pc::rotate;
 constexpr uint8_t cellPattern = 0xFC;       // six pixels
-constexpr uint8_t edgePattern = 0xF0;       // pixel columns 636-639
-constexpr uint16_t edgeX = 636;
+constexpr unsigned screenWidth = 640;      // the highlight's end: pixel columns 636-639 too
 
 // Glyph rows 0 to h - 1 are drawn and text lines are h rows apart; the font holds 8 rows.
 inline uint16_t cellHeight() {
@@ -84,17 +85,58 @@ inline unsigned addGlyphMasks(RunMasks<Bytes>& masks, const uint8_t* glyph, unsi
   return byte + 2;
 }
 
-// Writes the first usedBytes masks of each row from rowAddress down and clears them for the
-// next run; registers already set.
+// Writes the first usedBytes masks of each row from rowAddress down, one masked run a row;
+// registers already set.
 template <size_t Bytes>
-inline void writeRunMasks(uint16_t rowAddress, RunMasks<Bytes>& masks, uint16_t rows,
+inline void writeRunMasks(uint16_t rowAddress, const RunMasks<Bytes>& masks, uint16_t rows,
                           unsigned usedBytes) {
   for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
-    for (unsigned i = 0; i < usedBytes; ++i) {
-      writeMasked(static_cast<uint16_t>(rowAddress + i), masks[r][i]);
-      masks[r][i] = 0;
-    }
+    pc::maskedWriteVideo(rowAddress, std::span(masks[r]).first(usedBytes), 0);
   }
+}
+
+// A text line's cells, each as its glyph's eight rows in one word (row r in byte r, as a
+// little-endian load of the font's eight bytes gives them), so that a pixel row of the line can
+// be gathered from them four cells at a time.
+static_assert(std::endian::native == std::endian::little);
+using LineCells = std::array<uint64_t, 4 * ((columnsDrawn + 3) / 4)>;
+
+// One pixel row of a line's masks. Four cells are 24 pixels, three whole bytes: four glyph rows
+// make one 26-bit value, whose last two pixels fall into the first byte of the next four. Past
+// the last cell the words are 0, so a group of four never reads beyond the line. Returns the
+// bytes that hold ink.
+inline unsigned gatherLineRow(std::array<uint8_t, bytesPerRow + 4>& row, const LineCells& cells,
+                              unsigned count, unsigned r) {
+  const unsigned down = 8 * r;
+  unsigned spill = 0;
+  unsigned k = 0;
+  for (; 4 * k < count; ++k) {
+    const auto glyphRow = [&](unsigned i) { return static_cast<unsigned>(cells[i] >> down) & 0xFF; };
+    const unsigned w = glyphRow(4 * k) << 18 | glyphRow(4 * k + 1) << 12 |
+                       glyphRow(4 * k + 2) << 6 | glyphRow(4 * k + 3);
+    row[3 * k] = static_cast<uint8_t>(w >> 18 | spill);
+    row[3 * k + 1] = static_cast<uint8_t>(w >> 10);
+    row[3 * k + 2] = static_cast<uint8_t>(w >> 2);
+    spill = (w << 6) & 0xC0;
+  }
+  row[3 * k] = static_cast<uint8_t>(spill);
+  // Column 104's glyph ends at pixel 631: nothing of a line reaches past byte 79.
+  return std::min<unsigned>(3 * k + 1, bytesPerRow);
+}
+
+// Pixels from up to, not including, to, on each of rows pixel rows from y: one masked run a row
+// through the registers already set.
+void maskPixelSpan(uint16_t y, unsigned from, unsigned to, uint16_t rows) {
+  if (from >= to) return;
+  std::array<uint8_t, bytesPerRow> masks;
+  const unsigned firstByte = from / 8, endByte = (to + 7) / 8;
+  for (unsigned i = firstByte; i < endByte; ++i) {
+    const unsigned left = std::max(from, 8 * i) - 8 * i, right = std::min(to, 8 * i + 8) - 8 * i;
+    masks[i] = static_cast<uint8_t>((0xFFu >> left) & ~(0xFFu >> right));
+  }
+  const auto span = std::span(masks).subspan(firstByte, endByte - firstByte);
+  uint16_t address = static_cast<uint16_t>(cellAddress(static_cast<uint16_t>(from), y));
+  for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) pc::maskedWriteVideo(address, span, 0);
 }
 
 inline void writeGlyph(uint16_t address, const uint8_t* glyph, unsigned shift, uint16_t rows) {
@@ -155,9 +197,9 @@ void cursorOff(uint16_t x, uint16_t y) {
 }
 
 // Every glyph of a text line is a replace with the same colour, so the order of the writes
-// does not change a pixel and overlapping ink simply adds up. The masks of a whole line are
-// therefore gathered first, per pixel row and byte, and each byte is then written once: the
-// same pixels as glyph after glyph, with less than half the window accesses.
+// does not change a pixel and overlapping ink simply adds up. The masks of a whole pixel row of
+// the line are therefore gathered first and each byte is then written once, the row as one
+// masked run: the same pixels as glyph after glyph.
 void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
   const uint16_t rows = cellHeight();
   if (rows == 0 || attachedText == nullptr) return;
@@ -167,32 +209,23 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
   const uint8_t* glyphs = attachedFont->glyphRows.data();
   beginPatternWrites(rotate::replace, currentColour);
 
-  RunMasks<bytesPerRow> masks{};
   const auto first = static_cast<int16_t>(std::min<uint16_t>(firstLine, 0x7FFF));
   int pos = buffer::lineStart(*attachedText, first);
   uint16_t lineAddress = static_cast<uint16_t>(drawPageAddress() + destination);
-  for (uint16_t line = 0; line < count; ++line, lineAddress += stride) {
-    bool textEnded = false;
-    unsigned usedBytes = 0;
-    for (unsigned x = 0;; x += cellWidth) {
-      if (pos >= end) {
-        textEnded = true;
-        break;
-      }
-      if (x >= columnsDrawn * cellWidth) {
-        // The rest of the line is consumed undrawn.
-        const size_t left = static_cast<size_t>(end - pos);
-        const void* lf = std::memchr(bytes + pos, buffer::lineFeed, left);
-        textEnded = lf == nullptr;
-        if (lf != nullptr) pos = static_cast<int>(static_cast<const uint8_t*>(lf) - bytes) + 1;
-        break;
-      }
-      const uint8_t code = bytes[pos++];
-      if (code == buffer::lineFeed) break;
-      usedBytes = addGlyphMasks(masks, glyphs + 8u * code, x, rows);
+  std::array<uint8_t, bytesPerRow + 4> row;
+  for (uint16_t line = 0; line < count && pos < end; ++line, lineAddress += stride) {
+    // The line's drawn cells; the rest of a long line is consumed undrawn.
+    LineCells cells{};
+    const void* lf = std::memchr(bytes + pos, buffer::lineFeed, static_cast<size_t>(end - pos));
+    const int lineEnd = lf == nullptr ? end : static_cast<int>(static_cast<const uint8_t*>(lf) - bytes);
+    const unsigned drawn = static_cast<unsigned>(std::min(lineEnd - pos, int{columnsDrawn}));
+    for (unsigned i = 0; i < drawn; ++i) std::memcpy(&cells[i], glyphs + 8u * bytes[pos + i], 8);
+    pos = lineEnd + 1;
+    uint16_t rowAddress = lineAddress;
+    for (unsigned r = 0; r < rows; ++r, rowAddress += bytesPerRow) {
+      const unsigned used = gatherLineRow(row, cells, drawn, r);
+      pc::maskedWriteVideo(rowAddress, std::span(row).first(used), 0);
     }
-    writeRunMasks(lineAddress, masks, rows, usedBytes);
-    if (textEnded) return;
   }
 }
 
@@ -201,26 +234,16 @@ void highlightBlock(uint16_t startColumn, uint16_t startRow, uint16_t endColumn,
   if (rows == 0 || endRow < startRow) return;
   // Set the highlight bit over the whole width of the rows...
   beginPatternWrites(rotate::orLatches, highlightColour);
-  pc::outb(pc::ioport::graphicsData, 0xFF);
   const uint16_t first = static_cast<uint16_t>(drawPageAddress() + startRow * rows * bytesPerRow);
   const uint16_t bytes = static_cast<uint16_t>((endRow - startRow + 1) * rows * bytesPerRow);
-  for (uint16_t i = 0; i < bytes; ++i) {
-    const uint16_t address = static_cast<uint16_t>(first + i);
-    pc::readVideo(address);
-    pc::writeVideo(address, 0);
-  }
-  // ...then take it off again before the start and from the end on.
+  pc::maskedFillVideo(first, bytes, 0xFF, 0);
+  // ...then take it off again before the start and from the end on: the cells before the start
+  // column, and those from the end column with the four pixels past the last cell. Cells do not
+  // overlap, so each such row is one span of pixels, XORed in one run.
   beginPatternWrites(rotate::xorLatches, highlightColour);
-  const uint16_t startY = static_cast<uint16_t>(startRow * rows);
-  for (uint16_t c = startColumn; c > 0; --c) {
-    writeCell(static_cast<uint16_t>((c - 1) * cellWidth), startY, cellPattern, rows);
-  }
+  maskPixelSpan(static_cast<uint16_t>(startRow * rows), 0, startColumn * cellWidth, rows);
   if (endColumn != highlightColumns) {
-    const uint16_t endY = static_cast<uint16_t>(endRow * rows);
-    writeCell(edgeX, endY, edgePattern, rows);
-    for (uint16_t c = endColumn; c < highlightColumns; ++c) {
-      writeCell(static_cast<uint16_t>(c * cellWidth), endY, cellPattern, rows);
-    }
+    maskPixelSpan(static_cast<uint16_t>(endRow * rows), endColumn * cellWidth, screenWidth, rows);
   }
 }
 

@@ -185,35 +185,41 @@ TEST_F(DisplayTest, HighlightWithinOneRowCoversCellsThreeToSix) {
 
 
 // drawTextLines against glyph after glyph with drawGlyph, for a font whose ink reaches into the
-// next cell so that neighbouring glyphs overlap, over a background with every colour.
+// next cell so that neighbouring glyphs overlap, over a background with every colour, at every
+// height a font can have.
 TEST_F(DisplayTest, TextLinesGiveTheSamePixelsAsGlyphAfterGlyph) {
-  std::mt19937 random(7);
-  for (auto& row : font.glyphRows) row = static_cast<uint8_t>(random());
-  font.height = 7;
-  std::string s;
-  for (int line = 0; line < 26; ++line) {
-    const int length = line == 3 ? 120 : static_cast<int>(random() % 106);
-    for (int i = 0; i < length; ++i) {
-      const auto b = static_cast<char>(random());
-      s.push_back(b == '\n' ? '\v' : b);
+  for (int16_t h = 1; h <= 8; ++h) {
+    SCOPED_TRACE(h);
+    std::mt19937 random(7 + h);
+    for (auto& row : font.glyphRows) row = static_cast<uint8_t>(random());
+    font.height = h;
+    const int lines = 184 / h;
+    std::string s;
+    for (int line = 0; line < lines; ++line) {
+      const int length = line == 3 ? 120 : line == 4 ? 105 : static_cast<int>(random() % 106);
+      for (int i = 0; i < length; ++i) {
+        const auto b = static_cast<char>(random());
+        s.push_back(b == '\n' ? '\v' : b);
+      }
+      s.push_back('\n');
     }
-    s.push_back('\n');
-  }
-  setText(s);
-  fillBackground(0, 184);
-  for (int p = 0; p < 4; ++p) std::copy_n(&planes()[p][0], 14720, &planes()[p][16000]);
-  display::currentColour = 6;
-  display::drawTextLines(0, 0, 26);
-  display::selectDrawPage(1);
-  size_t pos = 0;
-  for (uint16_t line = 0; line < 26; ++line, ++pos) {
-    for (uint16_t column = 0; s[pos] != '\n'; ++column, ++pos) {
-      if (column < 105) display::drawGlyph(static_cast<uint8_t>(s[pos]), column * 6, line * 7);
+    setText(s);
+    fillBackground(0, 184);
+    for (int p = 0; p < 4; ++p) std::copy_n(&planes()[p][0], 14720, &planes()[p][16000]);
+    display::currentColour = 6;
+    display::selectDrawPage(0);
+    display::drawTextLines(0, 0, static_cast<uint16_t>(lines));
+    display::selectDrawPage(1);
+    size_t pos = 0;
+    for (uint16_t line = 0; line < lines; ++line, ++pos) {
+      for (uint16_t column = 0; s[pos] != '\n'; ++column, ++pos) {
+        if (column < 105) display::drawGlyph(static_cast<uint8_t>(s[pos]), column * 6, line * h);
+      }
     }
-  }
-  for (int p = 0; p < 4; ++p) {
-    for (int i = 0; i < 14720; ++i) {
-      ASSERT_EQ(planes()[p][i], planes()[p][16000 + i]) << "plane " << p << " byte " << i;
+    for (int p = 0; p < 4; ++p) {
+      for (int i = 0; i < 14720; ++i) {
+        ASSERT_EQ(planes()[p][i], planes()[p][16000 + i]) << "plane " << p << " byte " << i;
+      }
     }
   }
 }
