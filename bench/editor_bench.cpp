@@ -54,16 +54,16 @@ struct Bench {
     display::attachText(text);
     display::setGraphicsMode();
     resetView();
+    buffer::armLineMemo(text);   // as the key loop runs
   }
-  ~Bench() { pc::attachMachine(nullptr); }
+  ~Bench() {
+    buffer::disarmLineMemo();
+    pc::attachMachine(nullptr);
+  }
 
   void turn(uint8_t character, uint8_t scan) {
     pc::keyboardPush(machine->keyboard, scan, character, scan);
-    editor::recomputeCursor();
-    editor::updateBlockOffsets();
-    editor::drawStatusBand();
-    editor::readKeyEvent();
-    editor::dispatchKey();
+    editor::runKeyLoopTurn();
   }
 };
 

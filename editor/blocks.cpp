@@ -119,7 +119,8 @@ void pasteClipboard() {
   const int16_t size = static_cast<int16_t>(clipboard.clipboardSize);
   // A paste that would pass the buffer's capacity is refused whole, padding included.
   if (!openAtCursor(size)) return;
-  std::copy_n(clipboard.clipboardData.get(), size, text.bytes.begin() + state.cursorOffset);
+  buffer::storeBytes(text, state.cursorOffset,
+                     std::span(clipboard.clipboardData.get(), clipboard.clipboardSize));
   collapseBlock(false);
   redrawAll();
 }

@@ -49,7 +49,7 @@ bool putChar(uint8_t ch) {
   const bool open = (state.insertMode && state.lineLength < state.lineWidth) || state.atEnd ||
                     pad > 0 || text.bytes[static_cast<size_t>(state.cursorOffset)] == buffer::lineFeed;
   if (!openAtCursor(open ? 1 : 0)) return false;
-  text.bytes[static_cast<size_t>(state.cursorOffset)] = ch;
+  buffer::storeByte(text, state.cursorOffset, ch);
   ++state.cursorColumn;
   return true;
 }
@@ -61,7 +61,8 @@ bool insertString(const pc::PString& s) {
     return false;
   }
   if (!openAtCursor(static_cast<int16_t>(n))) return false;
-  std::copy_n(s.chars.data(), n, text.bytes.begin() + state.cursorOffset);
+  const auto* chars = reinterpret_cast<const uint8_t*>(s.chars.data());
+  buffer::storeBytes(text, state.cursorOffset, std::span(chars, static_cast<size_t>(n)));
   state.cursorColumn = static_cast<int16_t>(state.cursorColumn + n);
   return true;
 }

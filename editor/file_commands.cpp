@@ -78,6 +78,7 @@ void finishLoad(LoadKind kind, const pc::PString& name) {
       }
     }
     state.message = hp48::loadStatusMessage(state.lastStatus);
+    buffer::forgetLines(text);   // the reader wrote the bytes itself
   }
   // Also after a cancelled selector: its text mode wiped the template page and the palette.
   resetView();
@@ -125,6 +126,7 @@ void saveCommand() {
 
 void newText() {
   text.length = 0;
+  buffer::forgetLines(text);
   state.fileName = newTextName;
   state.textFile.clear();
   resetView();

@@ -43,7 +43,7 @@ void typeEnter() {
     // A full text takes no line break at all: the cursor stays too, column included.
     if (!buffer::openGap(text, at, 1)) return;
     state.cursorColumn = column;
-    text.bytes[at] = lf;
+    buffer::storeByte(text, at, lf);
     redrawAll();
   }
   state.cursorColumn = 0;
@@ -247,9 +247,13 @@ bool runKeyLoopTurn() {
   return key.keyScan == makeCode::esc && confirmQuit();
 }
 
+// The turns ask for the same line starts again and again on a text that changes a byte at a
+// time: the line memo keeps them while they hold.
 void runKeyLoop() {
+  buffer::armLineMemo(text);
   while (!runKeyLoopTurn()) {
   }
+  buffer::disarmLineMemo();
 }
 
 }  // namespace editor

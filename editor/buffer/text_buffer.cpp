@@ -1,9 +1,12 @@
-// Line geometry by plain scans from the start of the text. The key loop asks for the cursor's
-// line start and length every turn, so the LF scans take eight bytes a step: a 30000-byte text
-// costs a few microseconds, whatever its line lengths.
+// Line geometry by plain scans, and the line memo that spares the key loop most of them. The LF
+// scans take eight bytes a step: a 30000-byte text costs a few microseconds, whatever its line
+// lengths.
 #include "editor/buffer/text_buffer.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace buffer {
@@ -44,20 +47,32 @@ int countLineFeeds(const uint8_t* bytes, int end) {
   return count;
 }
 
-// Position right after the n-th LF among bytes[0, end), or end when there are fewer.
-int skipLineFeeds(const uint8_t* bytes, int end, int n) {
-  if (n <= 0) return 0;
-  int i = 0;
+// From position from, past n LF bytes of bytes[from, end): the position right after the n-th,
+// or end with found < n when there are fewer.
+struct Skipped {
+  int position;
+  int found;
+};
+
+Skipped skipFrom(const uint8_t* bytes, int from, int end, int n) {
+  if (n <= 0) return {from, 0};
+  int i = from, left = n;
   // Whole blocks that hold fewer than the LF bytes still to pass, then byte by byte.
   for (; i + 8 * blockWords <= end; i += 8 * blockWords) {
     const int inBlock = countInWords(bytes + i, blockWords);
-    if (inBlock >= n) break;
-    n -= inBlock;
+    if (inBlock >= left) break;
+    left -= inBlock;
   }
   for (; i < end; ++i) {
-    if (bytes[i] == lineFeed && --n == 0) return i + 1;
+    if (bytes[i] == lineFeed && --left == 0) return {i + 1, n};
   }
-  return end;
+  return {end, n - left};
+}
+
+// Position right after the n-th LF among bytes[0, end), or end when there are fewer.
+int skipLineFeeds(const uint8_t* bytes, int end, int n) {
+  if (n <= 0) return 0;
+  return skipFrom(bytes, 0, end, n).position;
 }
 
 // Position of the first LF in bytes[from, end), or end.
@@ -72,14 +87,156 @@ inline int textEnd(const TextBuffer& text) {
   return text.length < 0 ? 0 : (text.length > textCapacity ? textCapacity : text.length);
 }
 
+// ---- The line memo ------------------------------------------------------------------------
+// A few line starts found on the armed text, and its line count once a scan reached the end.
+// Every fact holds for the text of end bytes the changes below have kept it in step with.
+struct LineFact {
+  int line = 0, start = 0;
+  uint32_t lastUse = 0;
+};
+
+struct LineMemo {
+  const TextBuffer* text = nullptr;
+  int end = 0;
+  int lineFeeds = -1;   // the text's LF count; -1 until a scan has reached the end
+  std::array<LineFact, 8> facts{};
+  int factCount = 0;
+  uint32_t clock = 0;
+};
+
+LineMemo memo;   // the module's record: one armed text at a time
+
+void clearFacts(LineMemo& m, const TextBuffer& text) {
+  m.end = textEnd(text);
+  m.lineFeeds = -1;
+  m.factCount = 0;
+}
+
+// The memo when it is armed for this text. A length that changed behind its back makes it
+// start again.
+LineMemo* memoOf(const TextBuffer& text) {
+  if (memo.text != &text) return nullptr;
+  if (memo.end != textEnd(text)) clearFacts(memo, text);
+  return &memo;
+}
+
+// The known start nearest below or at line; line 0 at 0 is always known.
+LineFact nearestStart(LineMemo& m, int line) {
+  LineFact best;
+  for (int i = 0; i < m.factCount; ++i) {
+    if (m.facts[i].line <= line && m.facts[i].line >= best.line) best = m.facts[i];
+  }
+  return best;
+}
+
+// The known start nearest below or at position p.
+LineFact startBefore(LineMemo& m, int p) {
+  LineFact best;
+  for (int i = 0; i < m.factCount; ++i) {
+    if (m.facts[i].start <= p && m.facts[i].start >= best.start) best = m.facts[i];
+  }
+  return best;
+}
+
+void remember(LineMemo& m, int line, int start) {
+  LineFact* slot = nullptr;
+  for (int i = 0; i < m.factCount; ++i) {
+    if (m.facts[i].line == line) slot = &m.facts[i];
+  }
+  if (slot == nullptr && m.factCount < static_cast<int>(m.facts.size())) {
+    slot = &m.facts[m.factCount++];
+  }
+  if (slot == nullptr) {   // the fact used longest ago makes room
+    slot = std::min_element(m.facts.begin(), m.facts.end(), [](const auto& a, const auto& b) {
+      return a.lastUse < b.lastUse;
+    });
+  }
+  *slot = LineFact{line, start, ++m.clock};
+}
+
+// Facts for which keep is false go; the others are updated by move.
+template <typename Keep, typename Move>
+void reviseFacts(LineMemo& m, Keep keep, Move move) {
+  int kept = 0;
+  for (int i = 0; i < m.factCount; ++i) {
+    if (!keep(m.facts[i])) continue;
+    move(m.facts[i]);
+    m.facts[kept++] = m.facts[i];
+  }
+  m.factCount = kept;
+}
+
+int memoLineStart(LineMemo& m, const TextBuffer& text, int line) {
+  if (line <= 0) return 0;
+  if (m.lineFeeds >= 0 && line > m.lineFeeds) return m.end;
+  const LineFact near = nearestStart(m, line);
+  if (near.line == line) {
+    remember(m, line, near.start);
+    return near.start;
+  }
+  const Skipped skipped = skipFrom(text.bytes.data(), near.start, m.end, line - near.line);
+  if (skipped.found < line - near.line) {
+    m.lineFeeds = near.line + skipped.found;
+    return m.end;
+  }
+  remember(m, line, skipped.position);
+  return skipped.position;
+}
+
+int memoLastLineIndex(LineMemo& m, const TextBuffer& text) {
+  if (m.lineFeeds < 0) {
+    const LineFact last = nearestStart(m, INT16_MAX);
+    m.lineFeeds = last.line + countLineFeeds(text.bytes.data() + last.start, m.end - last.start);
+  }
+  return m.lineFeeds;
+}
+
+int memoLineOfOffset(LineMemo& m, const TextBuffer& text, int p) {
+  const LineFact near = startBefore(m, p);
+  return near.line + countLineFeeds(text.bytes.data() + near.start, p - near.start);
+}
+
+int plainLineStart(const TextBuffer& text, int line) {
+  return skipLineFeeds(text.bytes.data(), textEnd(text), line);
+}
+
+// The memo's answer when it is armed for the text, else the plain scan's. Debug builds hold
+// each answer of the memo against the plain scan: a change of the text that went round the
+// functions below shows here, in the tests, and not as a cursor in the wrong place.
+template <typename Remembered, typename Scanned>
+int answer(const TextBuffer& text, Remembered remembered, Scanned scanned, const char* query) {
+  LineMemo* m = memoOf(text);
+  if (m == nullptr) return scanned();
+#ifdef NDEBUG
+  (void)query;
+  return remembered(*m);
+#else
+  const int fromMemo = remembered(*m), fromScan = scanned();
+  if (fromMemo != fromScan) {
+    std::fprintf(stderr, "line memo: %s gave %d, the scan %d: the text changed unannounced\n",
+                 query, fromMemo, fromScan);
+    std::abort();
+  }
+  return fromMemo;
+#endif
+}
+
+int lineStartOf(const TextBuffer& text, int line) {
+  return answer(
+      text, [&](LineMemo& m) { return memoLineStart(m, text, line); },
+      [&] { return plainLineStart(text, line); }, "lineStart");
+}
+
 }  // namespace
 
 int16_t lastLineIndex(const TextBuffer& text) {
-  return static_cast<int16_t>(countLineFeeds(text.bytes.data(), textEnd(text)));
+  return static_cast<int16_t>(answer(
+      text, [&](LineMemo& m) { return memoLastLineIndex(m, text); },
+      [&] { return countLineFeeds(text.bytes.data(), textEnd(text)); }, "lastLineIndex"));
 }
 
 int16_t lineStart(const TextBuffer& text, int16_t line) {
-  return static_cast<int16_t>(skipLineFeeds(text.bytes.data(), textEnd(text), line));
+  return static_cast<int16_t>(lineStartOf(text, line));
 }
 
 int16_t lineLengthOf(const TextBuffer& text, int16_t line) {
@@ -98,7 +255,10 @@ int16_t offsetOf(const TextBuffer& text, int16_t column, int16_t line) {
 
 int16_t lineOfOffset(const TextBuffer& text, int16_t p) {
   const int end = textEnd(text);
-  return static_cast<int16_t>(countLineFeeds(text.bytes.data(), p < end ? (p < 0 ? 0 : p) : end));
+  const int limit = p < end ? (p < 0 ? 0 : p) : end;
+  return static_cast<int16_t>(answer(
+      text, [&](LineMemo& m) { return memoLineOfOffset(m, text, limit); },
+      [&] { return countLineFeeds(text.bytes.data(), limit); }, "lineOfOffset"));
 }
 
 int16_t columnOfOffset(const TextBuffer& text, int16_t p) {
@@ -111,7 +271,7 @@ int16_t columnOfOffset(const TextBuffer& text, int16_t p) {
 
 int16_t trimmedLength(const TextBuffer& text, int16_t line) {
   const int end = textEnd(text);
-  const int start = skipLineFeeds(text.bytes.data(), end, line);
+  const int start = lineStartOf(text, line);
   int last = findLineFeed(text.bytes.data(), start, end);
   // Walk back over spaces as far as the line's second byte: the first always counts.
   while (last > start + 1 && text.bytes[last - 1] == space) --last;
@@ -120,7 +280,7 @@ int16_t trimmedLength(const TextBuffer& text, int16_t line) {
 
 int16_t leadingBlanks(const TextBuffer& text, int16_t line) {
   const int end = textEnd(text);
-  const int start = skipLineFeeds(text.bytes.data(), end, line);
+  const int start = lineStartOf(text, line);
   int i = start;
   while (i < end && text.bytes[i] == space) ++i;
   return static_cast<int16_t>(i - start);
@@ -130,21 +290,79 @@ bool openGap(TextBuffer& text, int16_t p, int16_t n) {
   if (n < 0 || p < 0 || p > text.length || text.length < 0) return false;
   if (n > textCapacity - text.length) return false;
   if (n == 0) return true;
+  LineMemo* m = memoOf(text);
   uint8_t* bytes = text.bytes.data();
   std::memmove(bytes + p + n, bytes + p, static_cast<size_t>(text.length - p));
   std::memset(bytes + p, space, static_cast<size_t>(n));
   text.length = static_cast<int16_t>(text.length + n);
+  if (m != nullptr) {
+    // Spaces: the lines after p start n bytes later, and there are as many as before.
+    reviseFacts(*m, [](const LineFact&) { return true; },
+                [&](LineFact& f) { f.start += f.start > p ? n : 0; });
+    m->end = textEnd(text);
+  }
   return true;
 }
 
 void closeGap(TextBuffer& text, int16_t p, int16_t n) {
   if (n <= 0 || n > p) return;
   const int end = textEnd(text);
+  LineMemo* m = memoOf(text);
+  // The bytes that go: those before p, or the text's last n when p is at or past its end.
+  const int from = p < end ? p - n : std::max(0, end - n);
+  const int to = p < end ? int{p} : end;
+  const int removedLineFeeds = m ? countLineFeeds(text.bytes.data() + from, to - from) : 0;
   if (p < end) {
     uint8_t* bytes = text.bytes.data();
     std::memmove(bytes + p - n, bytes + p, static_cast<size_t>(end - p));
   }
   text.length = static_cast<int16_t>(text.length > n ? text.length - n : 0);
+  if (m != nullptr) {
+    // A line whose LF went is gone; the lines after the bytes come closer by them.
+    reviseFacts(*m, [&](const LineFact& f) { return f.start <= from || f.start > to; },
+                [&](LineFact& f) {
+                  if (f.start <= from) return;
+                  f.start -= to - from;
+                  f.line -= removedLineFeeds;
+                });
+    if (m->lineFeeds >= 0) m->lineFeeds -= removedLineFeeds;
+    m->end = end - (to - from);
+    if (m->end != textEnd(text)) clearFacts(*m, text);   // a length that was out of range
+  }
+}
+
+void storeBytes(TextBuffer& text, int16_t p, std::span<const uint8_t> bytes) {
+  const int end = textEnd(text);
+  const int from = std::max<int>(p, 0);
+  const int to = std::min<int>(p + static_cast<int>(bytes.size()), end);
+  if (from >= to) return;
+  LineMemo* m = memoOf(text);
+  uint8_t* at = text.bytes.data() + from;
+  const int before = m ? countLineFeeds(at, to - from) : 0;
+  std::memcpy(at, bytes.data() + (from - p), static_cast<size_t>(to - from));
+  if (m == nullptr) return;
+  const int after = countLineFeeds(at, to - from);
+  if (before == 0 && after == 0) return;
+  // The lines that start inside the bytes may be others now; those after them are renumbered.
+  reviseFacts(*m, [&](const LineFact& f) { return f.start <= from || f.start > to; },
+              [&](LineFact& f) { f.line += f.start > to ? after - before : 0; });
+  if (m->lineFeeds >= 0) m->lineFeeds += after - before;
+}
+
+void storeByte(TextBuffer& text, int16_t p, uint8_t byte) {
+  storeBytes(text, p, std::span(&byte, 1));
+}
+
+void armLineMemo(const TextBuffer& text) {
+  memo = LineMemo{};
+  memo.text = &text;
+  clearFacts(memo, text);
+}
+
+void disarmLineMemo() { memo = LineMemo{}; }
+
+void forgetLines(const TextBuffer& text) {
+  if (memo.text == &text) clearFacts(memo, text);
 }
 
 }  // namespace buffer

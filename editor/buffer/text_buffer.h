@@ -2,10 +2,12 @@
 //
 // Lines and columns count from 0. Line n starts right after the n-th LF; a (column, line) pair
 // names the line's first byte plus the column, also past the line's end. There is no line
-// table: every query scans the bytes from the start of the text.
+// table: a query scans the bytes from the start of the text, or, while the line memo is armed,
+// from the nearest line start it remembers (below).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace buffer {
 
@@ -55,5 +57,21 @@ int16_t leadingBlanks(const TextBuffer& text, int16_t line);
 // when p >= length nothing moves and the last n bytes go. length never falls below 0.
 // A count outside 0..p is ignored (it would reach before the buffer).
 void closeGap(TextBuffer& text, int16_t p, int16_t n);
+// Copies bytes over the text from position p on; the text's length does not change. Bytes that
+// would fall outside 0..length are not written.
+void storeBytes(TextBuffer& text, int16_t p, std::span<const uint8_t> bytes);
+void storeByte(TextBuffer& text, int16_t p, uint8_t byte);
+
+// ---- The line memo ------------------------------------------------------------------------
+// The key loop asks for the same few line starts and the line count many times a turn and from
+// turn to turn, on a text that changes a byte at a time. Armed for a text, the queries above
+// remember a few line starts and the line count and answer from them while they hold, scanning
+// only from the nearest start they know; the changes above keep them right. A text changed in
+// any other way (a load writes the bytes itself) must be announced with forgetLines before the
+// next query. Unarmed, as it starts, every query scans from the start of the text. Debug builds
+// check every answer of the memo against the plain scan.
+void armLineMemo(const TextBuffer& text);
+void disarmLineMemo();
+void forgetLines(const TextBuffer& text);
 
 }  // namespace buffer

@@ -111,7 +111,9 @@ inline unsigned gatherLineRow(std::array<uint8_t, bytesPerRow + 4>& row, const L
   unsigned spill = 0;
   unsigned k = 0;
   for (; 4 * k < count; ++k) {
-    const auto glyphRow = [&](unsigned i) { return static_cast<unsigned>(cells[i] >> down) & 0xFF; };
+    const auto glyphRow = [&](unsigned i) {
+      return static_cast<unsigned>(cells[i] >> down) & 0xFF;
+    };
     const unsigned w = glyphRow(4 * k) << 18 | glyphRow(4 * k + 1) << 12 |
                        glyphRow(4 * k + 2) << 6 | glyphRow(4 * k + 3);
     row[3 * k] = static_cast<uint8_t>(w >> 18 | spill);
@@ -136,7 +138,9 @@ void maskPixelSpan(uint16_t y, unsigned from, unsigned to, uint16_t rows) {
   }
   const auto span = std::span(masks).subspan(firstByte, endByte - firstByte);
   uint16_t address = static_cast<uint16_t>(cellAddress(static_cast<uint16_t>(from), y));
-  for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) pc::maskedWriteVideo(address, span, 0);
+  for (uint16_t r = 0; r < rows; ++r, address += bytesPerRow) {
+    pc::maskedWriteVideo(address, span, 0);
+  }
 }
 
 inline void writeGlyph(uint16_t address, const uint8_t* glyph, unsigned shift, uint16_t rows) {
@@ -217,7 +221,8 @@ void drawTextLines(uint16_t destination, uint16_t firstLine, uint16_t count) {
     // The line's drawn cells; the rest of a long line is consumed undrawn.
     LineCells cells{};
     const void* lf = std::memchr(bytes + pos, buffer::lineFeed, static_cast<size_t>(end - pos));
-    const int lineEnd = lf == nullptr ? end : static_cast<int>(static_cast<const uint8_t*>(lf) - bytes);
+    const int lineEnd =
+        lf == nullptr ? end : static_cast<int>(static_cast<const uint8_t*>(lf) - bytes);
     const unsigned drawn = static_cast<unsigned>(std::min(lineEnd - pos, int{columnsDrawn}));
     for (unsigned i = 0; i < drawn; ++i) std::memcpy(&cells[i], glyphs + 8u * bytes[pos + i], 8);
     pos = lineEnd + 1;
