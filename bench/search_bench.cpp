@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_table.h"
 #include "editor/blocks.h"
 #include "editor/display/display.h"
 #include "editor/editor.h"
@@ -71,27 +72,26 @@ struct Bench {
     display::setGraphicsMode();
     search.searchString = pattern;
     search.replaceString = replacement;
+    buffer::armLineMemo(text);   // as the key loop runs
   }
-  ~Bench() { pc::attachMachine(nullptr); }
+  ~Bench() {
+    buffer::disarmLineMemo();
+    pc::attachMachine(nullptr);
+  }
 
   // The text as it started, the cursor at its top, and the first occurrence found.
   void reset() {
     using namespace editor;
     std::copy(initial.begin(), initial.end(), text.bytes.begin());
     text.length = static_cast<int16_t>(initial.size());
+    buffer::forgetLines(text);
     resetView();
     block = BlockMarks{};
     recomputeCursor();
     search.searchFound = searchNext(search.searchString);
   }
 
-  void turn() {
-    editor::recomputeCursor();
-    editor::updateBlockOffsets();
-    editor::drawStatusBand();
-    editor::readKeyEvent();
-    editor::dispatchKey();
-  }
+  void turn() { editor::runKeyLoopTurn(); }
 };
 
 void BM_ReplaceAll(benchmark::State& st) {
@@ -129,11 +129,17 @@ void BM_ReplaceAllFloor(benchmark::State& st) {
     }
     std::copy(out.begin(), out.end(), editor::text.bytes.begin());
     editor::text.length = static_cast<int16_t>(out.size());
+    buffer::forgetLines(editor::text);
     editor::redrawAll();
   }
 }
 BENCHMARK(BM_ReplaceAllFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+const bool tabled = [] {
+  benchtable::compare("BM_ReplaceAll", "BM_ReplaceAllFloor");
+  return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+TAVO_BENCH_MAIN();

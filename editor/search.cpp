@@ -195,7 +195,8 @@ bool replaceBlock() {
                                          static_cast<size_t>(removed)) != nullptr;
   buffer::closeGap(text, end, removed);
   if (!buffer::openGap(text, start, replacement.length)) return false;   // room was made above
-  std::copy_n(replacement.chars.begin(), replacement.length, text.bytes.begin() + start);
+  const auto* chars = reinterpret_cast<const uint8_t*>(replacement.chars.data());
+  buffer::storeBytes(text, start, std::span(chars, replacement.length));
   collapseBlock(false);
   search.searchFound = false;
   state.cursorColumn = static_cast<int16_t>(block.beginColumn + replacement.length);

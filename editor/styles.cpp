@@ -80,9 +80,11 @@ void underlineBlock() {
   const int count = block.beginColumn + length + 1;
   if (count > buffer::textCapacity - text.length) return;   // refused whole
   if (!buffer::openGap(text, at, static_cast<int16_t>(count))) return;
-  text.bytes[static_cast<size_t>(at)] = buffer::lineFeed;
-  std::fill_n(text.bytes.begin() + at + block.beginColumn + 1, length,
-              static_cast<uint8_t>(styleChar(underlineChar)));
+  buffer::storeByte(text, at, buffer::lineFeed);
+  const auto underline = static_cast<uint8_t>(styleChar(underlineChar));
+  for (int i = 0; i < length; ++i) {
+    buffer::storeByte(text, static_cast<int16_t>(at + block.beginColumn + 1 + i), underline);
+  }
 }
 
 // E: the sides one column left of the leftmost text and one right of the rightmost.
