@@ -60,12 +60,17 @@ bool writeSnapshot(const pc::Machine& m, std::string_view directory, std::string
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(directory), ec);   // as mkdir -p
   }
-  pc::Frame frame;
-  pc::renderScreen(m, frame);
-  if (!writePng(joinPath(directory, std::string(name) + ".png"), frame.width, frame.height,
-                frame.pixels, error)) {
+  // Rendered as colour indices, a quarter of the bytes of RGB pixels, which the encoder makes
+  // a row at a time.
+  pc::IndexedFrame frame;
+  pc::renderIndexed(m, frame);
+  std::vector<uint8_t> png;
+  const std::string pngPath = joinPath(directory, std::string(name) + ".png");
+  if (!image::encodePngFromIndices(frame.width, frame.height, frame.indices, frame.colours, png)) {
+    error = pngPath + ": cannot encode the PNG";
     return false;
   }
+  if (!writeBytes(pngPath, png.data(), png.size(), "PNG", error)) return false;
   const std::optional<std::string> text = pc::renderText(m);
   if (!text) return true;
   const std::string path = joinPath(directory, std::string(name) + ".txt");

@@ -17,8 +17,8 @@ namespace host {
 bool writePng(const std::string& path, int width, int height, std::span<const uint32_t> pixels,
               std::string& error);
 
-// Writes directory/name.png and, when the screen has text, directory/name.txt, making the
-// directory first if it is missing.
+// Writes directory/name.png (the screen's pixels, an 8-bit RGB PNG written fast) and, when the
+// screen has text, directory/name.txt, making the directory first if it is missing.
 [[nodiscard]]
 bool writeSnapshot(const pc::Machine& m, std::string_view directory, std::string_view name,
                    std::string& error);

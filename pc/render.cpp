@@ -41,10 +41,11 @@ std::array<uint32_t, 16> shownColours(const Machine& m) {
   return colours;
 }
 
-void renderGraphics(const Machine& m, int height, Frame& out) {
-  const std::array<uint32_t, 16> colours = shownColours(m);
+// The two renderings differ only in what a pixel holds: its colour, or its colour's index.
+// shown(index) gives it.
+template <typename Pixel, typename Shown>
+void renderGraphics(const Machine& m, int height, Pixel* pixel, Shown shown) {
   const auto& planes = m.ega.planes;
-  uint32_t* pixel = out.pixels.data();
   uint16_t rowStart = egaStartAddress(m.ega);
   for (int y = 0; y < height; ++y, rowStart = static_cast<uint16_t>(rowStart + bytesPerRow)) {
     for (int xb = 0; xb < bytesPerRow; ++xb, pixel += 8) {
@@ -52,7 +53,7 @@ void renderGraphics(const Machine& m, int height, Frame& out) {
       const uint64_t indices = spread[planes[0][o]] | spread[planes[1][o]] << 1 |
                                spread[planes[2][o]] << 2 | spread[planes[3][o]] << 3;
       const auto index = bitCast<std::array<uint8_t, 8>>(indices);
-      for (int k = 0; k < 8; ++k) pixel[k] = colours[index[k]];
+      for (int k = 0; k < 8; ++k) pixel[k] = shown(index[k]);
     }
   }
 }
@@ -73,8 +74,8 @@ Cell textCell(const Machine& m, std::span<const uint8_t> memory, int row, int co
   return {memory[at], memory[at + 1]};
 }
 
-void renderTextScreen(const Machine& m, Frame& out) {
-  const std::array<uint32_t, 16> colours = shownColours(m);
+template <typename Pixel, typename Shown>
+void renderTextScreen(const Machine& m, int width, Pixel* pixels, Shown shown) {
   const std::span<const uint8_t> memory = shownTextMemory(m);
   const bool mouseShown = m.mouse.hideCount == 0;
   const int mouseColumn = m.mouse.x / 8, mouseRow = m.mouse.y / 8;
@@ -84,15 +85,34 @@ void renderTextScreen(const Machine& m, Frame& out) {
       // The driver's default text cursor: keep the character, invert both colours' low bits.
       if (mouseShown && row == mouseRow && column == mouseColumn)
         cell.attribute = (cell.attribute & 0x77) ^ 0x77;
-      const uint32_t ink = colours[cell.attribute & 15];
-      const uint32_t paper = colours[cell.attribute >> 4];
+      const Pixel ink = shown(cell.attribute & 15);
+      const Pixel paper = shown(cell.attribute >> 4);
       const auto& glyph = cp437Glyphs[cell.character];
-      uint32_t* pixel =
-          out.pixels.data() + size_t(row * cellHeight) * out.width + column * cellWidth;
-      for (int r = 0; r < cellHeight; ++r, pixel += out.width)
+      Pixel* pixel = pixels + size_t(row * cellHeight) * width + column * cellWidth;
+      for (int r = 0; r < cellHeight; ++r, pixel += width)
         for (int k = 0; k < cellWidth; ++k) pixel[k] = (glyph[r] >> (7 - k)) & 1 ? ink : paper;
     }
   }
+}
+
+// The screen's size, and whether it is a graphics one.
+struct Shape {
+  int width, height;
+  bool graphics;
+};
+
+Shape screenShape(const Machine& m) {
+  const VideoModeLayout* layout = findVideoMode(m.video.mode);
+  const bool graphics = layout != nullptr && layout->graphics;
+  return {640, graphics ? layout->height : textRows * cellHeight, graphics};
+}
+
+template <typename Pixel, typename Shown>
+void render(const Machine& m, const Shape& shape, Pixel* pixels, Shown shown) {
+  if (shape.graphics)
+    renderGraphics(m, shape.height, pixels, shown);
+  else
+    renderTextScreen(m, shape.width, pixels, shown);
 }
 
 // One line of cells as UTF-8 without its trailing blanks; character 0 reads as a blank.
@@ -118,15 +138,21 @@ uint32_t monoPaletteColour(uint8_t value) {
 }
 
 void renderScreen(const Machine& m, Frame& out) {
-  const VideoModeLayout* layout = findVideoMode(m.video.mode);
-  const bool graphics = layout != nullptr && layout->graphics;
-  out.width = 640;
-  out.height = graphics ? layout->height : textRows * cellHeight;
+  const Shape shape = screenShape(m);
+  out.width = shape.width;
+  out.height = shape.height;
   out.pixels.resize(size_t(out.width) * out.height);
-  if (graphics)
-    renderGraphics(m, out.height, out);
-  else
-    renderTextScreen(m, out);
+  const std::array<uint32_t, 16> colours = shownColours(m);
+  render(m, shape, out.pixels.data(), [&colours](uint8_t index) { return colours[index]; });
+}
+
+void renderIndexed(const Machine& m, IndexedFrame& out) {
+  const Shape shape = screenShape(m);
+  out.width = shape.width;
+  out.height = shape.height;
+  out.indices.resize(size_t(out.width) * out.height);
+  out.colours = shownColours(m);
+  render(m, shape, out.indices.data(), [](uint8_t index) { return index; });
 }
 
 std::optional<std::string> renderText(const Machine& m) {
