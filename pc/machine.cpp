@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "pc/services.h"
 
@@ -58,7 +59,10 @@ void attachMachine(Machine* m) {
 
 // Everything but the host back to power-on; DOS closes what the last run left open.
 void initMachine(Machine& m, const DosConfig& config) {
-  m.ega = Ega{};
+  // In place: a fresh adapter built aside (300 KB) and copied would double what a program's
+  // start touches.
+  std::destroy_at(&m.ega);
+  std::construct_at(&m.ega);
   m.video = VideoBios{};
   m.keyboard = Keyboard{};
   m.mouse = Mouse{};
