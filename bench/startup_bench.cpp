@@ -1,6 +1,8 @@
 // Start-up, from outside: the editor run as a process, from its start to the end of a script
 // that types a word, writes a snapshot and quits, beside a trivial C program that writes a file
-// of the snapshot's size (programs/write_file.c). Wall time, and the peak memory of the child.
+// of the snapshot's size (programs/write_file.c). Each is timed twice: by the wall clock, and
+// by the CPU time the child used (user and system), which other processes loading the machine
+// do not stretch; with the peak memory of the child.
 //
 // With a display (DISPLAY set), the window host too: from the process's start to the first
 // frame seen in its window, beside a trivial SDL2 program that shows one frame
@@ -66,13 +68,22 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 struct Ended {
   bool ok = false;
   long peakKiB = 0;
+  double cpuSeconds = 0;
 };
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
 Ended waitFor(Child child) {
   int status = 0;
   rusage usage{};
   if (wait4(child.pid, &status, 0, &usage) != child.pid) return {};
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss,
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// Argument 1: the child's CPU time; 0: the wall clock's.
+double elapsed(const benchmark::State& st, double wallSeconds, const Ended& ended) {
+  return st.range(0) == 1 ? ended.cpuSeconds : wallSeconds;
 }
 
 // A home with the default files, a script and a directory for the snapshots.
@@ -107,7 +118,7 @@ void scriptHostStart(benchmark::State& st) {
   for (auto _ : st) {
     const auto start = Clock::now();
     const Ended ended = waitFor(spawn({TAVO_EXECUTABLE}, env));
-    st.SetIterationTime(seconds(start, Clock::now()));
+    st.SetIterationTime(elapsed(st, seconds(start, Clock::now()), ended));
     if (!ended.ok || !fs::exists(scratch.snapshot())) {
       st.SkipWithError("the editor did not write its snapshot and end with status 0");
       return;
@@ -116,7 +127,13 @@ void scriptHostStart(benchmark::State& st) {
   }
   st.counters["peak_KiB"] = static_cast<double>(peak);
 }
-BENCHMARK(scriptHostStart)->Name("ScriptHostStart")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(scriptHostStart)
+    ->Name("ScriptHostStart")
+    ->ArgName("cpu")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void writeFileStart(benchmark::State& st) {
   Scratch scratch;
@@ -131,7 +148,7 @@ void writeFileStart(benchmark::State& st) {
   for (auto _ : st) {
     const auto start = Clock::now();
     const Ended ended = waitFor(spawn({WRITE_FILE_EXECUTABLE, path, size}, environmentWith({})));
-    st.SetIterationTime(seconds(start, Clock::now()));
+    st.SetIterationTime(elapsed(st, seconds(start, Clock::now()), ended));
     if (!ended.ok) {
       st.SkipWithError("the trivial program failed");
       return;
@@ -140,7 +157,13 @@ void writeFileStart(benchmark::State& st) {
   }
   st.counters["peak_KiB"] = static_cast<double>(peak);
 }
-BENCHMARK(writeFileStart)->Name("WriteFileStart")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(writeFileStart)
+    ->Name("WriteFileStart")
+    ->ArgName("cpu")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The window's first frame -------------------------------------------------------------
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -210,7 +233,10 @@ void windowFirstFrame(benchmark::State& st, std::vector<std::string> argv,
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchtable::compare("ScriptHostStart", "WriteFileStart", 3, 0, benchtable::Clock::real);
+  benchtable::compare("ScriptHostStart/cpu:0", "WriteFileStart/cpu:0", 3, 0,
+                      benchtable::Clock::real);
+  benchtable::compare("ScriptHostStart/cpu:1", "WriteFileStart/cpu:1", 3, 0,
+                      benchtable::Clock::real);
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0') {
     static Scratch scratch;
