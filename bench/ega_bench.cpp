@@ -6,11 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_table.h"
 #include "bench/floors.h"
+#include "host/snapshot.h"
 #include "pc/machine.h"
 #include "pc/render.h"
 #include "pc/services.h"
@@ -218,7 +222,51 @@ void BM_FillFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FillFrame)->Arg(200)->Arg(350)->Unit(benchmark::kMicrosecond);
 
+// A snapshot of a page of text, beside writing a file of its size.
+struct SnapshotDir {
+  std::string path = (std::filesystem::temp_directory_path() / "tavo-bench-snapshot").string();
+  ~SnapshotDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+void textLikePage(pc::Machine& m) {
+  for (int i = 0; i < 14720; ++i) {
+    m.ega.planes[0][i] = (i / 80) % 8 < 6 && i % 80 < 66 ? static_cast<uint8_t>(i * 37) : 0;
+  }
+  for (int y = 0; y < 184; ++y) m.ega.planes[2][y * 80 + 16] = 0x10;   // the margin
+}
+
+void BM_Snapshot(benchmark::State& state) {
+  AttachedMachine am;
+  textLikePage(*am.m);
+  SnapshotDir dir;
+  std::string error;
+  for (auto _ : state) {
+    if (!host::writeSnapshot(*am.m, dir.path, "page", error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotFloor(benchmark::State& state) {
+  AttachedMachine am;
+  textLikePage(*am.m);
+  SnapshotDir dir;
+  std::string error;
+  if (!host::writeSnapshot(*am.m, dir.path, "page", error)) state.SkipWithError(error.c_str());
+  const std::string path = dir.path + "/page.png";
+  const std::vector<char> bytes(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+}
+BENCHMARK(BM_SnapshotFloor)->Unit(benchmark::kMicrosecond);
+
 const bool tabled = [] {
+  benchtable::compare("BM_Snapshot", "BM_SnapshotFloor");
   benchtable::compare("BM_LatchCopy14720", "BM_Memcpy14720");
   benchtable::compare("BM_LatchCopy14720Direct", "BM_Memcpy14720");
   benchtable::compare("BM_FullTextAreaRedraw", "BM_FullTextAreaRedrawFloor");
