@@ -154,6 +154,13 @@ class WindowHost final : public pc::Host {
     sdlStarted_ = true;
     if (!onRealDisplay(error)) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The software renderer draws into the window's surface. On X11 SDL would otherwise make that
+    // surface an OpenGL texture, whose start (a software OpenGL's shader compiler, where there
+    // is no graphics driver) held the first frame back by 50 to 100 ms; X11's own images do.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     // The close button is the program's quit key, so it must not also come as a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     int height = 720;
