@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,12 @@ struct Scratch {
   fs::path snapshot() const { return root / "shots" / "first.png"; }
 };
 
+// Said at once as well: a repetition that fails in the middle of a run must not go unnoticed.
+void fail(benchmark::State& st, const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  st.SkipWithError(why);
+}
+
 double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -114,13 +121,16 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 void scriptHostStart(benchmark::State& st) {
   Scratch scratch;
   const std::vector<std::string> env = scratch.scriptEnvironment();
+  // Every repetition carries the counter, a failed one too: the library's statistics over
+  // repetitions take that for granted.
+  st.counters["peak_KiB"] = 0;
   long peak = 0;
   for (auto _ : st) {
     const auto start = Clock::now();
     const Ended ended = waitFor(spawn({TAVO_EXECUTABLE}, env));
     st.SetIterationTime(elapsed(st, seconds(start, Clock::now()), ended));
     if (!ended.ok || !fs::exists(scratch.snapshot())) {
-      st.SkipWithError("the editor did not write its snapshot and end with status 0");
+      fail(st, "the editor did not write its snapshot and end with status 0");
       return;
     }
     peak = std::max(peak, ended.peakKiB);
@@ -136,10 +146,11 @@ BENCHMARK(scriptHostStart)
     ->Unit(benchmark::kMillisecond);
 
 void writeFileStart(benchmark::State& st) {
+  st.counters["peak_KiB"] = 0;   // as in scriptHostStart
   Scratch scratch;
   // The size of the snapshot the editor writes.
   if (!waitFor(spawn({TAVO_EXECUTABLE}, scratch.scriptEnvironment())).ok) {
-    st.SkipWithError("the editor did not run its script");
+    fail(st, "the editor did not run its script");
     return;
   }
   const std::string size = std::to_string(fs::file_size(scratch.snapshot()));
@@ -150,7 +161,7 @@ void writeFileStart(benchmark::State& st) {
     const Ended ended = waitFor(spawn({WRITE_FILE_EXECUTABLE, path, size}, environmentWith({})));
     st.SetIterationTime(elapsed(st, seconds(start, Clock::now()), ended));
     if (!ended.ok) {
-      st.SkipWithError("the trivial program failed");
+      fail(st, "the trivial program failed");
       return;
     }
     peak = std::max(peak, ended.peakKiB);
@@ -184,11 +195,20 @@ bool showsAFrame(Display* display, Window window) {
   return lit;
 }
 
+// One connection for the whole run: an X server started without -noreset starts over when its
+// last client leaves, and refuses connections meanwhile.
+Display* watcher() {
+  static Display* const display = [] {
+    XSetErrorHandler(ignoreXError);
+    return XOpenDisplay(nullptr);
+  }();
+  return display;
+}
+
 // Seconds from the spawn of argv to its first frame, or a negative value after 10 s.
 double firstFrame(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = watcher();
   if (display == nullptr) return -1;
-  XSetErrorHandler(ignoreXError);
   const Window root = DefaultRootWindow(display);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
@@ -214,7 +234,8 @@ double firstFrame(const std::vector<std::string>& argv, const std::vector<std::s
     kill(child.pid, SIGKILL);
     waitpid(child.pid, nullptr, 0);
   }
-  XCloseDisplay(display);
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, True);   // the events of this child dropped
   return elapsed;
 }
 
@@ -223,7 +244,8 @@ void windowFirstFrame(benchmark::State& st, std::vector<std::string> argv,
   for (auto _ : st) {
     const double elapsed = firstFrame(argv, env);
     if (elapsed < 0) {
-      st.SkipWithError("no frame within 10 s");
+      const std::string why = argv.front() + ": no frame within 10 s";
+      fail(st, why.c_str());
       return;
     }
     st.SetIterationTime(elapsed);
