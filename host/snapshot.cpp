@@ -32,6 +32,7 @@ bool writeBytes(const std::string& path, const void* data, size_t size, const ch
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) {
     error = path + ": cannot write the " + what;
+    std::remove(path.c_str());   // a cut file would pass for a snapshot
     return false;
   }
   return true;

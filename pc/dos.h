@@ -28,6 +28,8 @@
 //     function that reports them (47h) then fails with 3 instead of cutting the path, and
 //     currentDirectoryOf gives the whole of it.
 //   - Handles 0-4 are the standard devices and act as the NUL device; files get 5 to 19.
+//   - A write that meets a full disk, a quota or the process's file-size limit stores what fits
+//     and reports that count (initDos ignores SIGXFSZ so that the limit is an error, not death).
 #pragma once
 #include <array>
 #include <cstdint>

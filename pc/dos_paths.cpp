@@ -7,6 +7,7 @@
 //   [DIRECTORY]  the current drive and directory services, and a name's full form
 //   [CONFIG]     the drive mapping from the environment, and DOS's power-on state
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,6 +419,10 @@ void initDos(Dos& d, const DosConfig& config) {
   d.readsBeforeShortRead = 0;
   d.failNextClose = 0;
   d.failNextRename = 0;
+  // A file-size limit (ulimit -f) must end a write as a full disk does, with a short count the
+  // save reports, not kill the program with its text: the kernel gives EFBIG only when the
+  // signal is ignored. Snapshots of the hosts are written in the same process and gain too.
+  ::signal(SIGXFSZ, SIG_IGN);
   setStartDirectory(d);
 }
 

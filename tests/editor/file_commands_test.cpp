@@ -2,6 +2,7 @@
 // selector and the readers and writer for real; the text, the name, the files written and the
 // screen are checked.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <filesystem>
@@ -376,6 +377,29 @@ TEST_F(FileMenuTest, ShiftSOfANewTextAsksBeforeReplacingAnExistingTxthp) {
   EXPECT_EQ(readFile("TXTHP"), "hi");
   play("\"!\" <F10> <S-s> <F12>");   // now the text's own file
   EXPECT_EQ(readFile("TXTHP"), "hi!");
+}
+
+// ulimit -f: the kernel refuses the bytes past the limit. The save fails as on a full disk and
+// the program goes on; without care it would die of SIGXFSZ with the text.
+TEST_F(FileMenuTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsEverything) {
+  writeFile("small.txt", "small");
+  const size_t before = filesInDir();
+  std::string big(30000, 'x');
+  for (size_t i = 0; i < big.size(); i += 61) big[i] = '\n';
+  setText(big);
+  state.fileName.assign("small.txt");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 10 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  play("<F10> <S-s> \"o\" <F12>");   // o: replace the file that is not the text's own
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(state.message.view(), "SAUVEGARDE MANQUEE...");
+  EXPECT_EQ(readFile("small.txt"), "small");
+  EXPECT_EQ(filesInDir(), before) << "the temporary file is removed";
+  EXPECT_EQ(textNow(), big);
+  EXPECT_EQ(state.fileName.view(), "small.txt");
 }
 
 TEST_F(FileMenuTest, ASavedStringTextLoadsAgainUnchanged) {

@@ -179,4 +179,20 @@ TEST_F(ProgramTest, AFileGivenAtStartIsLoaded) {
   EXPECT_FALSE(dir.exists("work/MISSING.TXT"));
 }
 
+// Under ulimit -f a save of a 30000-byte text fails with its message and the program goes on
+// to its own quit; the old file and the directory are as they were.
+TEST_F(ProgramTest, ASaveBeyondTheFileSizeLimitLeavesTheProgramRunning) {
+  const std::string path = "C:\\HP\\KESTRA\\T.FNT";
+  dir.write("home/TAVO.PAR", std::string(1, static_cast<char>(path.size())) + path + "1234567");
+  dir.write("home/T.FNT", fontFile(8));
+  const std::string big(30000, 'b');
+  dir.write("work/BIG.TXT", big);
+  options.fileSizeLimit = 10 * 1024;
+  const testsupport::ProgramRun run = testsupport::runProgram(
+      tavo, "<F10> <l> <Tab> \"BIG.TXT\" <Enter> <F10> <S-s> <Esc> \"o\"", options);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+  EXPECT_EQ(dir.read("work/BIG.TXT"), big);
+  EXPECT_FALSE(dir.exists("work/~SAV0000.TMP"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -239,6 +240,24 @@ TEST(ScriptHostSnapshots, WriteThePngAndTheTextOfATextScreen) {
   ASSERT_TRUE(dir.exists("first.txt"));
   const std::string lines = dir.read("first.txt");
   EXPECT_EQ(lines.substr(0, 3), "Hi\n");
+}
+
+// A snapshot that meets the file-size limit (ulimit -f) ends the run with the host's own status,
+// not with SIGXFSZ, and leaves no cut PNG behind.
+TEST(ScriptHostSnapshots, ASnapshotPastTheFileSizeLimitEndsWithStatus4) {
+  testsupport::TempDir dir;
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TestMachine tm("<snap big> <a>");
+        tm.host().setSnapshotDirectory(dir.path());
+        pc::bios::readKey();
+      },
+      testing::ExitedWithCode(4), "line 1: snapshot not written");
+  EXPECT_FALSE(dir.exists("big.png"));
 }
 
 TEST(ScriptHostExhaustion, ProgramWantingAKeyAfterTheScriptEndsWithStatus3) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,6 +145,13 @@ StartedProgram startProgram(const std::string& binaryPath, std::string_view scri
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (workingDirectory != nullptr && chdir(workingDirectory) != 0) _exit(127);
+    if (options.fileSizeLimit > 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      signal(SIGXFSZ, SIG_DFL);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -28,6 +28,9 @@ struct ProgramOptions {
   std::vector<std::string> arguments;          // after the program's name
   std::optional<std::string> standardInput;    // nullopt = /dev/null
   std::function<void(int pid)> started;        // told the child's process id, if given
+  // RLIMIT_FSIZE for the program, in bytes (ulimit -f); 0 = the test's own. The program starts
+  // with SIGXFSZ at its default action, as from a shell.
+  long fileSizeLimit = 0;
 };
 
 // Writes script to a temporary file and runs binaryPath, with the arguments given, TAVO_HOST=script,
