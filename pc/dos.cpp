@@ -39,6 +39,19 @@ uint16_t errorOfErrno(int e, uint16_t fallback) {
   }
 }
 
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A directory is read-only as a file is: by its owner's write bit, for root too. Then no entry
+// may be added to it, replaced in it or taken out of it.
+bool directoryTakesChanges(const std::string& path) {
+  struct stat st {};
+  return ::stat(directoryOf(path).c_str(), &st) == 0 && ownerCanWrite(st.st_mode);
+}
+
 bool isStandardDevice(uint16_t handle) { return handle < Dos::firstFileHandle; }
 
 DosFile* fileOf(Dos& d, uint16_t handle) {
@@ -80,12 +93,6 @@ void syncPath(const std::string& path, int flags) {
   ::close(fd);
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Result renameWith(Dos& d, std::string_view from, std::string_view to, bool copyPermissions) {
   if (d.failNextRename != 0) {
     const uint16_t e = d.failNextRename;
@@ -103,16 +110,18 @@ Result renameWith(Dos& d, std::string_view from, std::string_view to, bool copyP
   if (dst.exists) {
     if (dst.host == src.host) return {};
     if (!src.isRegular || !dst.isRegular || !ownerCanWrite(dst.mode)) return {error::accessDenied};
+    // A save replaces the file a link points to, as writing it in place would have.
     if (copyPermissions) {
-      // A save replaces the file a link points to, as writing it in place would have.
       if (char* real = ::realpath(dst.host.c_str(), nullptr)) {
         target = real;
         std::free(real);
       }
-      if (::chmod(src.host.c_str(), dst.mode & 07777) != 0)
-        return {errorOfErrno(errno, error::accessDenied)};
     }
   }
+  if (!directoryTakesChanges(src.host) || !directoryTakesChanges(target))
+    return {error::accessDenied};
+  if (copyPermissions && dst.exists && ::chmod(src.host.c_str(), dst.mode & 07777) != 0)
+    return {errorOfErrno(errno, error::accessDenied)};
   if (src.isRegular) syncPath(src.host, O_RDONLY);
   if (::rename(src.host.c_str(), target.c_str()) != 0)
     return {errorOfErrno(errno, error::accessDenied)};
@@ -151,6 +160,7 @@ Result dosCreate(Dos& d, std::string_view name, uint8_t attributes) {
   HostPath p;
   if (Result r = resolvePath(d, name, p); !r) return r;
   if (!hasNamePart(name) || p.atRoot) return {error::accessDenied};
+  if (!directoryTakesChanges(p.host)) return {error::accessDenied};
   int fd;
   if (p.exists) {
     if (!p.isRegular || !ownerCanWrite(p.mode)) return {error::accessDenied};
@@ -258,7 +268,8 @@ Result dosDelete(Dos& d, std::string_view name) {
   if (Result r = resolvePath(d, name, p); !r) return r;
   if (!hasNamePart(name) || p.atRoot) return {error::pathNotFound};
   if (!p.exists) return {error::fileNotFound};
-  if (!p.isRegular || !ownerCanWrite(p.mode)) return {error::accessDenied};
+  if (!p.isRegular || !ownerCanWrite(p.mode) || !directoryTakesChanges(p.host))
+    return {error::accessDenied};
   if (::unlink(p.host.c_str()) != 0) return {errorOfErrno(errno, error::accessDenied)};
   return {};
 }

@@ -21,7 +21,9 @@
 //   - Attributes come from the host: 0x10 directory, 0x20 regular file, 0x01 read-only when the
 //     owner's write bit is clear (the mode bits decide, not access(2), so it holds for root),
 //     0x02 hidden for names starting with '.'. Read-only files refuse writing opens, create,
-//     delete and being replaced by rename (error 5).
+//     delete and being replaced by rename (error 5). A read-only directory (its owner's write
+//     bit clear) refuses every change of its entries the same way: create, rename into, out of
+//     or within it, delete; its files can still be opened for writing.
 //   - The program starts on the drive whose root is the deepest mapped directory holding the
 //     host's current directory, in the DOS directory that names it (as far as its components
 //     have code page 437 names). Current directories may grow past DOS's 63 characters; the

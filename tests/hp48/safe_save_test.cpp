@@ -72,6 +72,15 @@ TEST_F(SafeSaveTest, RefusesWhatCreateCouldNotTruncate) {
   EXPECT_EQ(readHostFile(drive / "RO.TXT"), bytesOf("locked"));
   EXPECT_EQ(save("D:\\NODIR\\A.TXT", bytesOf("x")), error::pathNotFound);
   EXPECT_EQ(namesIn(drive), (std::vector<std::string>{"DIR", "RO.TXT"}));
+
+  // A read-only directory refuses the temporary file, so neither a new nor a replaced file.
+  writeHostFile(drive / "DIR" / "OLD.TXT", bytesOf("old"));
+  ::chmod((drive / "DIR").c_str(), 0555);
+  EXPECT_EQ(save("D:\\DIR\\OLD.TXT", bytesOf("x")), error::accessDenied);
+  EXPECT_EQ(save("D:\\DIR\\NEW.TXT", bytesOf("x")), error::accessDenied);
+  ::chmod((drive / "DIR").c_str(), 0755);
+  EXPECT_EQ(namesIn(drive / "DIR"), std::vector<std::string>{"OLD.TXT"});
+  EXPECT_EQ(readHostFile(drive / "DIR" / "OLD.TXT"), bytesOf("old"));
 }
 
 // The temporary name is one nothing uses: a user's file of that name survives.

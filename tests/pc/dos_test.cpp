@@ -220,6 +220,44 @@ TEST_F(DosTree, ReadOnlyFilesStayReadOnlyEvenForRoot) {
   EXPECT_EQ(readHostFile(root / "new.txt"), "new");
 }
 
+// A directory whose owner write bit is clear takes no new, replaced or removed entry, for root
+// too, as a read-only file takes no write; its files can still be read and written in place.
+TEST_F(DosTree, ReadOnlyDirectoriesRefuseNewAndReplacedEntriesEvenForRoot) {
+  fs::create_directory(root / "Locked");
+  writeHostFile(root / "Locked" / "old.txt", "old");
+  writeHostFile(root / "Locked" / "other.txt", "other");
+  writeHostFile(root / "fresh.tmp", "fresh");
+  ::chmod((root / "Locked").c_str(), 0555);
+  const struct { const char* what; pc::dos::Result result; } refusals[] = {
+      {"create new", pc::dosCreate(dos, "LOCKED\\NEW.TXT", 0)},
+      {"create over", pc::dosCreate(dos, "LOCKED\\OLD.TXT", 0)},
+      {"rename in", pc::dosRename(dos, "fresh.tmp", "LOCKED\\NEW.TXT")},
+      {"replace", pc::dosRenameReplacing(dos, "fresh.tmp", "LOCKED\\OLD.TXT")},
+      {"rename within", pc::dosRename(dos, "LOCKED\\OTHER.TXT", "LOCKED\\OLD.TXT")},
+      {"rename out", pc::dosRename(dos, "LOCKED\\OTHER.TXT", "moved.txt")},
+      {"delete", pc::dosDelete(dos, "LOCKED\\OLD.TXT")},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(r.result.error, error::accessDenied) << r.what;
+  ::chmod((root / "Locked").c_str(), 0755);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root / "Locked"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "other.txt"}));
+  EXPECT_EQ(readHostFile(root / "Locked" / "old.txt"), "old");
+  EXPECT_EQ(readHostFile(root / "fresh.tmp"), "fresh");
+
+  ::chmod((root / "Locked").c_str(), 0555);
+  const pc::dos::Result opened = pc::dosOpen(dos, "LOCKED\\OLD.TXT", 2);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(pc::dosWrite(dos, static_cast<uint16_t>(opened.value), std::span<const uint8_t>(
+                             reinterpret_cast<const uint8_t*>("NEW"), 3)).value, 3u);
+  EXPECT_TRUE(pc::dosClose(dos, static_cast<uint16_t>(opened.value)));
+  EXPECT_EQ(pc::dosGetFileAttributes(dos, "LOCKED").value, 0x11u);
+  ::chmod((root / "Locked").c_str(), 0755);
+  EXPECT_EQ(readHostFile(root / "Locked" / "old.txt"), "NEW");
+}
+
 TEST_F(DosTree, AttributesComeFromTheHost) {
   const struct { const char* name; uint16_t error; uint32_t attributes; } cases[] = {
       {"Sub", 0, 0x10},
