@@ -12,7 +12,7 @@ namespace {
 
 namespace dos = pc::dos;
 
-// Room for a 255-character directory part and the temporary name.
+// Room for a 255-character directory part and the temporary name, or for a true name.
 using PathBuffer = std::array<char, 300>;
 
 size_t directoryPartLength(std::string_view name) {
@@ -58,6 +58,11 @@ uint16_t writeParts(uint16_t handle, std::initializer_list<std::span<const uint8
 
 uint16_t saveFileSafely(std::string_view name,
                         std::initializer_list<std::span<const uint8_t>> parts) {
+  // Through a symbolic link the file replaced is the one it leads to: the temporary file goes
+  // beside that one, since a rename cannot cross into another file system.
+  PathBuffer real{};
+  if (const dos::Result t = dos::realName(name, real)) name = std::string_view(real.data(), t.value);
+
   // DOS create refuses to truncate these; the save must fail the same way.
   const dos::Result old = dos::getFileAttributes(name);
   if (old && (old.value & (dos::attr::readOnly | dos::attr::directory | dos::attr::volume)))

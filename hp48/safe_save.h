@@ -1,6 +1,6 @@
 // Saving a file without ever losing the previous one: the new contents go to a temporary file in
-// the same directory, which takes the old file's place only once it is completely written and
-// closed. Used by every writer of the programs (texts, fonts, the parameter file).
+// the same directory (for a symbolic link, the directory of the file it leads to), which takes
+// the old file's place only once it is completely written and closed. Used by every writer of the programs (texts, fonts, the parameter file).
 #pragma once
 #include <cstdint>
 #include <initializer_list>

@@ -161,6 +161,9 @@ dos::Result dosTrueName(const Dos& d, std::string_view name, std::string& fullNa
 // the start directory is found); false when no drive holds it, a component has no DOS name, or
 // the name would lead to another file.
 bool dosNameOfHostPath(const Dos& d, const std::string& hostPath, std::string& dosName);
+// The full name of the file a name finally reaches: through symbolic links to the real file when
+// a drive names it (dosNameOfHostPath), else the name's own full form (dosTrueName).
+dos::Result dosRealName(const Dos& d, std::string_view name, std::string& fullName);
 
 // ---- Console and exit ---------------------------------------------------------------------
 // "Runtime error NNN" and a newline.

@@ -4,7 +4,7 @@
 //   [START]      the start drive and directory, from the host's current directory
 //   [NAMES]      comparing names without regard to case, patterns, the DOS name of a host name
 //   [RESOLVE]    a DOS name as a host path, component by component
-//   [DIRECTORY]  the current drive and directory services, and a name's full form
+//   [DIRECTORY]  the current drive and directory services, and a name's full and real forms
 //   [CONFIG]     the drive mapping from the environment, and DOS's power-on state
 #include <dirent.h>
 #include <signal.h>
@@ -374,6 +374,19 @@ bool dosNameOfHostPath(const Dos& d, const std::string& hostPath, std::string& d
   // A name that leads elsewhere (a host "HP/KESTRA" on C: is the home) is no name of it.
   HostPath back;
   return resolvePath(d, dosName, back) && normalizeHostDirectory(back.host) == path;
+}
+
+Result dosRealName(const Dos& d, std::string_view name, std::string& fullName) {
+  if (Result r = dosTrueName(d, name, fullName); !r) return r;
+  HostPath p;
+  if (!resolvePath(d, name, p) || !p.exists) return {};
+  char* real = ::realpath(p.host.c_str(), nullptr);
+  if (real == nullptr) return {};
+  const std::string hostReal = real;
+  std::free(real);
+  std::string linked;
+  if (hostReal != p.host && dosNameOfHostPath(d, hostReal, linked)) fullName = std::move(linked);
+  return {};
 }
 
 // [CONFIG] ---------------------------------------------------------------------------------------

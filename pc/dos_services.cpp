@@ -77,14 +77,27 @@ Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path) {
   return dosGetCurrentDirectory(state(), drive, path);
 }
 Result changeDirectory(std::string_view path) { return dosChangeDirectory(state(), path); }
-Result trueName(std::string_view name, std::span<char, 128> path) {
-  path[0] = '\0';
-  std::string full;
-  if (Result r = dosTrueName(state(), name, full); !r) return r;
+namespace {
+Result copyName(const std::string& full, std::span<char> path) {
   if (full.size() >= path.size()) return {error::pathNotFound};
   std::copy(full.begin(), full.end(), path.begin());
   path[full.size()] = '\0';
-  return {};
+  return {0, static_cast<uint32_t>(full.size())};
+}
+}  // namespace
+
+Result trueName(std::string_view name, std::span<char> path) {
+  if (!path.empty()) path[0] = '\0';
+  std::string full;
+  if (Result r = dosTrueName(state(), name, full); !r) return r;
+  return copyName(full, path);
+}
+
+Result realName(std::string_view name, std::span<char> path) {
+  if (!path.empty()) path[0] = '\0';
+  std::string full;
+  if (Result r = dosRealName(state(), name, full); !r) return r;
+  return copyName(full, path);
 }
 
 void exitProgram(uint8_t code) { exitMachine(machine(), code); }

@@ -146,8 +146,12 @@ uint8_t selectDrive(uint8_t drive);              // 0Eh: returns the number of d
 Result getCurrentDirectory(uint8_t drive, std::span<char, 64> path);
 Result changeDirectory(std::string_view path);   // 3Bh
 // 60h: the full form of a name, "X:\DIR\NAME" with each existing component spelled as on the
-// host, NUL-ended; fails with 3 when it does not fit.
-Result trueName(std::string_view name, std::span<char, 128> path);
+// host, NUL-ended; value = its length. DOS's buffer is 128 bytes; this one takes any room and
+// fails with 3 when the name does not fit.
+Result trueName(std::string_view name, std::span<char> path);
+// The same for the file the name finally reaches: through symbolic links to the real file when a
+// drive names where it lies (a save puts its new file beside it), else trueName's answer.
+Result realName(std::string_view name, std::span<char> path);
 
 // 0Ah: buffer[0] = room including the CR, buffer[1] = characters typed, then the line and CR.
 void bufferedInput(std::span<uint8_t> buffer);

@@ -3,6 +3,7 @@
 #include "hp48/safe_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "hp48_fixture.h"
 
@@ -102,6 +103,65 @@ TEST_F(SafeSaveTest, SavesRelativeToTheCurrentDirectory) {
   EXPECT_EQ(readHostFile(drive / "SUB" / "A.TXT"), bytesOf("1"));
   EXPECT_EQ(readHostFile(drive / "B.TXT"), bytesOf("2"));
   EXPECT_EQ(namesIn(drive / "SUB"), std::vector<std::string>{"A.TXT"});
+}
+
+// A file reached through a symbolic link from another file system: a small tmpfs mounted for the
+// test where that is allowed, else /dev/shm when it is another file system than the drive's.
+class LinkAcrossFileSystemsTest : public SafeSaveTest {
+ protected:
+  void SetUp() override {
+    SafeSaveTest::SetUp();
+    other = base / "other";
+    fs::create_directory(other);
+    if (::mount("tavo-test", other.c_str(), "tmpfs", 0, "size=1m") == 0) {
+      mounted = true;
+    } else {
+      shm = std::make_unique<testsupport::TempDir>("/dev/shm");
+      other = shm->path();
+    }
+    struct stat a {}, b {};
+    if (::stat(drive.c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+      GTEST_SKIP() << "no second file system: tmpfs cannot be mounted and /dev/shm is not one";
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(other.c_str(), MNT_DETACH);
+  }
+
+  // C: maps the other file system, so the real file has a DOS name.
+  void mapOtherAsC() {
+    pc::DosConfig config = dos().config;
+    config.driveRoots[2] = other.string();
+    const uint8_t drive = dos().currentDrive;
+    pc::initDos(dos(), config);
+    dos().currentDrive = drive;
+  }
+
+  fs::path other;
+  bool mounted = false;
+  std::unique_ptr<testsupport::TempDir> shm;
+};
+
+TEST_F(LinkAcrossFileSystemsTest, TheNewFileIsWrittenBesideTheFileTheLinkLeadsTo) {
+  mapOtherAsC();
+  writeHostFile(other / "REAL.TXT", bytesOf("old"), 0640);
+  fs::create_symlink(other / "REAL.TXT", drive / "LINK.TXT");
+  ASSERT_EQ(save("D:\\LINK.TXT", bytesOf("new")), 0);
+  EXPECT_TRUE(fs::is_symlink(drive / "LINK.TXT"));
+  EXPECT_EQ(readHostFile(other / "REAL.TXT"), bytesOf("new"));
+  EXPECT_EQ(hostMode(other / "REAL.TXT"), 0640u);
+  EXPECT_EQ(namesIn(drive), std::vector<std::string>{"LINK.TXT"});
+  EXPECT_EQ(namesIn(other), std::vector<std::string>{"REAL.TXT"});
+}
+
+// Where no drive reaches the real file the save cannot put a new file beside it: it fails as a
+// whole, the old file kept and nothing left behind.
+TEST_F(LinkAcrossFileSystemsTest, ALinkToAPlaceNoDriveNamesFailsCleanly) {
+  writeHostFile(other / "REAL.TXT", bytesOf("old"));
+  fs::create_symlink(other / "REAL.TXT", drive / "LINK.TXT");
+  EXPECT_NE(save("D:\\LINK.TXT", bytesOf("new")), 0);
+  EXPECT_EQ(readHostFile(other / "REAL.TXT"), bytesOf("old"));
+  EXPECT_EQ(namesIn(drive), std::vector<std::string>{"LINK.TXT"});
+  EXPECT_EQ(namesIn(other), std::vector<std::string>{"REAL.TXT"});
 }
 
 }  // namespace

@@ -497,6 +497,42 @@ TEST_F(DosTree, SavingOverALinkReplacesTheFileItNames) {
   EXPECT_EQ(hostMode(root / "Readme.TXT"), 0644u);
 }
 
+// The real name follows links to the real file when a drive names it and that name leads back;
+// the full name (true name) stays the link's.
+TEST_F(DosTree, RealNamesFollowLinksAsFarAsTheDrivesReach) {
+  fs::create_symlink("Readme.TXT", root / "link.txt");
+  fs::create_symlink("Sub", root / "dirlink");
+  fs::create_symlink(home / "TAVO.PAR", root / "par.lnk");
+  fs::create_symlink(base / "outside.txt", root / "out.lnk");
+  fs::create_symlink("nowhere.txt", root / "dangling.lnk");
+  writeHostFile(base / "outside.txt", "out");
+  fs::create_directory(root / "x\xe2\x98\x83");
+  writeHostFile(root / "x\xe2\x98\x83" / "f.txt", "f");
+  fs::create_symlink(root / "x\xe2\x98\x83" / "f.txt", root / "unnamed.lnk");
+  const struct { const char* name; const char* realName; } cases[] = {
+      {"readme.txt", "C:\\Readme.TXT"},
+      {"LINK.TXT", "C:\\Readme.TXT"},
+      {"dirlink\\inner.txt", "D:\\inner.txt"},   // D: is Sub, deeper than C:
+      {"par.lnk", "C:\\HP\\KESTRA\\TAVO.PAR"},
+      {"out.lnk", "C:\\out.lnk"},                 // no drive reaches it
+      {"unnamed.lnk", "C:\\unnamed.lnk"},         // its directory has no DOS name
+      {"dangling.lnk", "C:\\dangling.lnk"},
+      {"sub\\..\\new.txt", "C:\\new.txt"},
+      {"D:\\Deeper", "D:\\Deeper"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_TRUE(pc::dosRealName(dos, c.name, out)) << c.name;
+    EXPECT_EQ(out, c.realName) << c.name;
+  }
+  std::string full;
+  EXPECT_TRUE(pc::dosTrueName(dos, "LINK.TXT", full));
+  EXPECT_EQ(full, "C:\\link.txt");
+  std::string out;
+  EXPECT_EQ(pc::dosRealName(dos, "NOPE\\x.txt", out).error, error::pathNotFound);
+  EXPECT_EQ(pc::dosRealName(dos, "A:x.txt", out).error, error::notReady);
+}
+
 TEST_F(DosTree, CurrentDirectoryChangesPerDrive) {
   EXPECT_EQ(currentDirectory(), "");
   EXPECT_TRUE(pc::dosChangeDirectory(dos, "sub"));

@@ -26,10 +26,12 @@ void restoreAccess(const std::filesystem::path& path) {
 }
 }  // namespace
 
-TempDir::TempDir() {
-  char name[] = "/tmp/tavo-test-XXXXXX";
-  if (mkdtemp(name) == nullptr) {
-    ADD_FAILURE() << "cannot create a temporary directory";
+TempDir::TempDir() : TempDir("/tmp") {}
+
+TempDir::TempDir(std::string_view parent) {
+  std::string name = std::string(parent) + "/tavo-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "cannot create a temporary directory in " << parent;
     return;
   }
   path_ = name;

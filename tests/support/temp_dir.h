@@ -1,4 +1,4 @@
-// A fresh directory under /tmp for one test, removed with everything in it when it goes.
+// A fresh directory under /tmp (or a given directory) for one test, removed with everything in it when it goes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@ namespace testsupport {
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(std::string_view parent);   // in another place than /tmp
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
