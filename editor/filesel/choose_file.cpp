@@ -170,6 +170,7 @@ pc::PString chooseFile(const pc::PString& prompt, const pc::PString& initialName
     step = pollOnce();
   }
 
+  if (kept.selectedName.empty()) returnToWholeDirectory();
   hideMouse();
   pc::bios::setVideoMode(saved.mode);
   return kept.selectedName;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,13 @@ struct SelectorCall {
   SelectorList directories;
   SelectorList files;
   size_t namesLeftOut = 0; // entries whose names are longer than the name field
+  // A current directory too deep for DOS to name: the whole name of where the process was
+  // (DOS's true name), the directory above it that the selector shows instead, and whether the
+  // listing on the screen is such a stand-in.
+  std::string wholeDirectory;
+  pc::PString standIn;
+  bool directoryTooDeep = false;
+  bool listed = false;     // the directory has been read once in this call
 };
 
 struct SelectorKept {
@@ -107,6 +115,9 @@ void showMouse();
 
 // ---- Lists (selector_lists.cpp) ---------------------------------------------------------------
 void readSelectorDirectory();
+// On a cancel: back into the directory DOS could not name, if the selector still shows the
+// stand-in it chose for it.
+void returnToWholeDirectory();
 void collectLists();
 SelectorList& focusedList();
 // The 1-based index of the highlighted name, 0 when the row shows none.

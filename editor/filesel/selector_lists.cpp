@@ -65,17 +65,50 @@ bool readCurrentDirectory(pc::PString& directory) {
 
 }  // namespace
 
+namespace {
+
+// Up to the deepest directory above the current one that DOS can name, keeping the whole name
+// of where the process was (the first time in a call) to come back to.
+void climbToNameableDirectory() {
+  if (call.wholeDirectory.empty()) {
+    std::array<char, 4096> whole{};
+    if (const pc::dos::Result r = pc::dos::trueName(".", whole))
+      call.wholeDirectory.assign(whole.data(), r.value);
+  }
+  for (int up = 0; up < 256 && !readCurrentDirectory(kept.selectorDirectory); ++up) {
+    if (!pc::dos::changeDirectory("..")) break;
+  }
+  call.standIn = kept.selectorDirectory;
+}
+
+}  // namespace
+
 void readSelectorDirectory() {
   const pc::PString previous = kept.selectorDirectory;
-  if (readCurrentDirectory(kept.selectorDirectory)) return;
-  // A directory too deep for DOS to name would leave the path line, and the paths callers build
-  // from it, wrong: go back to where the selector was on this drive, or else to its root.
-  if (!previous.empty() && previous[0] == kept.selectorDirectory[0] &&
+  const bool firstListing = !call.listed;
+  call.listed = true;
+  if (readCurrentDirectory(kept.selectorDirectory)) {
+    call.directoryTooDeep = !call.standIn.empty() && kept.selectorDirectory == call.standIn;
+    return;
+  }
+  // A path line, and the paths callers build from it, must name where the process is: never
+  // the root by surprise. A directory entered from here that is too deep is left again; any
+  // other (the start, another drive's) is shown by the deepest directory above it.
+  call.directoryTooDeep = true;
+  if (!firstListing && !previous.empty() && previous[0] == kept.selectorDirectory[0] &&
       pc::dos::changeDirectory(previous.view()) && readCurrentDirectory(kept.selectorDirectory)) {
     return;
   }
-  pc::dos::changeDirectory("\\");
-  readCurrentDirectory(kept.selectorDirectory);
+  climbToNameableDirectory();
+}
+
+void returnToWholeDirectory() {
+  if (call.wholeDirectory.size() < 3 || !call.directoryTooDeep) return;
+  pc::PString now;
+  if (!readCurrentDirectory(now) || now != call.standIn) return;
+  const char letter = call.wholeDirectory[0];
+  if (letter >= 'A' && letter <= 'Z') pc::dos::selectDrive(static_cast<uint8_t>(letter - 'A'));
+  pc::dos::changeDirectory(call.wholeDirectory);
 }
 
 void collectLists() {

@@ -206,7 +206,9 @@ void drawListNote() {
   using namespace layout;
   constexpr int noteCells = promptColumn - 1 - noteColumn;
   pc::PString note;
-  if (call.namesLeftOut > 0) {
+  if (call.directoryTooDeep) {
+    note.assign("Repertoire trop profond pour DOS");
+  } else if (call.namesLeftOut > 0) {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, call.namesLeftOut);
     note.assign("Noms trop longs, non affiches: ");

@@ -195,4 +195,20 @@ TEST_F(ProgramTest, ASaveBeyondTheFileSizeLimitLeavesTheProgramRunning) {
   EXPECT_FALSE(dir.exists("work/~SAV0000.TMP"));
 }
 
+// Started in a directory whose DOS name passes 63 characters: the selector cancelled, a new
+// text saved without it lands where the program started, not in the drive's root.
+TEST_F(ProgramTest, AfterTheSelectorASaveStaysInADeepStartDirectory) {
+  const std::string path = "C:\\HP\\KESTRA\\T.FNT";
+  dir.write("home/TAVO.PAR", std::string(1, static_cast<char>(path.size())) + path + "1234567");
+  dir.write("home/T.FNT", fontFile(8));
+  const std::string deep = "work/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  dir.write(deep + "/NOTE.TXT", "n");
+  options.workingDirectory = dir.file(deep);
+  const testsupport::ProgramRun run = testsupport::runProgram(
+      tavo, "<F10> <l> <Esc> <F10> <n> \"hi\" <F10> <S-s> <Esc> \"o\"", options);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+  EXPECT_EQ(dir.read(deep + "/TXTHP"), "hi");
+  EXPECT_FALSE(dir.exists("work/TXTHP"));
+}
+
 }  // namespace

@@ -152,6 +152,63 @@ TEST_F(SelectorTest, ADirectoryTooDeepForDosToNameIsNotEntered) {
   EXPECT_EQ(pathLine("back"), shown);
   EXPECT_EQ(directories("back"), (Names{".", "..", deeper}));
   EXPECT_EQ(bar("back"), directoryBar(0));
+  EXPECT_EQ(cells("back", 24, 7, 42), "Repertoire trop profond pour DOS");
+}
+
+// Started in a directory DOS cannot name, the selector shows the deepest one above it that DOS
+// can, says so on the bottom row, and when cancelled puts the process back where it was, so
+// that a save without the selector still lands there.
+class DeepStartTest : public SelectorTest {
+ protected:
+  const std::string top = "DEEP\\" + std::string(55, 'A');   // 60 characters
+  const std::string start = top + "\\" + std::string(10, 'B');
+
+  void SetUp() override {
+    SelectorTest::SetUp();
+    drive.write("DEEP/" + std::string(55, 'A') + "/" + std::string(10, 'B') + "/X.TXT", "x");
+    drive.write("DEEP/" + std::string(55, 'A') + "/Y.TXT", "y");
+  }
+  pc::DosConfig config() const {
+    pc::DosConfig c = SelectorTest::config();
+    c.startDirectory = drive.file("DEEP/" + std::string(55, 'A') + "/" + std::string(10, 'B'));
+    return c;
+  }
+  void begin(std::string_view script) {
+    machine.reset();
+    machine = std::make_unique<testsupport::TestMachine>(script, config());
+    machine->host().setSnapshotDirectory(snaps.path());
+  }
+  std::string whereNow() { return std::string(pc::currentDirectoryOf(machine->machine().dos, 3)); }
+};
+
+TEST_F(DeepStartTest, ShowsTheDeepestNameableDirectoryAndGoesBackWhenCancelled) {
+  begin("<snap first> <Esc> <snap second> <Esc>");
+  ASSERT_EQ(whereNow(), start);
+  EXPECT_EQ(choose(), "");
+  EXPECT_EQ(whereNow(), start) << "the process is back where it started";
+  const std::string shown = "..." + ("D:\\" + top + "\\*.*").substr(67 - 61);
+  EXPECT_EQ(pathLine("first"), shown);
+  EXPECT_EQ(directories("first"), (Names{".", "..", std::string(10, 'B')}));
+  EXPECT_EQ(files("first"), Names{"Y.TXT"});
+  EXPECT_EQ(cells("first", 24, 7, 42), "Repertoire trop profond pour DOS");
+  // The next call finds the same place again.
+  EXPECT_EQ(choose(), "");
+  EXPECT_EQ(pathLine("second"), shown);
+  EXPECT_EQ(whereNow(), start);
+}
+
+TEST_F(DeepStartTest, ANameChosenThereIsRelativeToTheDirectoryShown) {
+  begin("<Enter>");
+  EXPECT_EQ(choose(), "Y.TXT");
+  EXPECT_EQ(whereNow(), top);
+  EXPECT_EQ(filesel::selectorDirectory().view(), "D:\\" + top);
+}
+
+TEST_F(DeepStartTest, AfterMovingElsewhereACancelStaysThere) {
+  begin("<Tab> <Tab> <Tab> <Down> <Enter> <snap up> <Esc>");
+  EXPECT_EQ(choose(), "");
+  EXPECT_EQ(whereNow(), "DEEP");
+  EXPECT_EQ(cells("up", 24, 7, 42), "");
 }
 
 TEST_F(SelectorTest, AnUnreadableDriveLetsTheUserPickAnother) {
