@@ -16,11 +16,13 @@ QUIET_BUILD := grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true
 TEST_STARTED := ^ +Start +[0-9]+:
 TEST_PASSED := ^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$
 QUIET_TESTS := grep --line-buffered -v -E '$(TEST_STARTED)|$(TEST_PASSED)' || true
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 WEB   ?= build-web
 PORT  ?= 8048
 
-.PHONY: all deps configure run run-fontedit test bench web serve clean
+.PHONY: all deps configure run run-fontedit test bench web serve fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -56,6 +58,14 @@ serve: web
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/*_bench; do echo; echo "$$(basename $$b)"; $$b || exit 1; done
+
+# libFuzzer targets built with clang and the sanitizers in their own build directory, each run
+# for FUZZ_SECONDS.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTAVO_FUZZ=ON -DTAVO_BUILD_TESTS=OFF \
+	  -DTAVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(WEB)

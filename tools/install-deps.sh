@@ -13,6 +13,7 @@ packages=(
   xfonts-utils         # bdftopcf, which a test runs on the BDF that hpconv writes
   ckermit              # C-Kermit, the other side of the tests of hpconv's Kermit transfers
   libx11-dev xvfb xdotool x11-xkb-utils   # the window tests: their own X server, keys, layouts
+  clang libclang-rt-dev # make fuzz: libFuzzer and the sanitizers
 )
 if [ "${1:-}" = web ]; then
   packages+=(
