@@ -18,11 +18,13 @@ TEST_PASSED := ^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$
 QUIET_TESTS := grep --line-buffered -v -E '$(TEST_STARTED)|$(TEST_PASSED)' || true
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_BUILD ?= build-asan
+KEYS ?= 20000
 
 WEB   ?= build-web
 PORT  ?= 8048
 
-.PHONY: all deps configure run run-fontedit test bench web serve fuzz clean
+.PHONY: all deps configure run run-fontedit test bench web serve fuzz soak clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -66,6 +68,12 @@ fuzz: deps
 	  -DTAVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Random key scripts for each program under the sanitizers, KEYS keys each; SEED=S replays.
+soak: deps
+	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON >/dev/null
+	cmake --build $(SOAK_BUILD) -j $(JOBS)
+	$(SOAK_BUILD)/tavo_soak --keys $(KEYS) $(if $(SEED),--seed $(SEED))
 
 clean:
 	rm -rf $(BUILD) $(WEB)
