@@ -2,20 +2,18 @@
 // length and the place of the include, the rest is the file. The status and the text the format
 // gives; after any failure the old text is intact; every file closed.
 #include <algorithm>
+#include <array>
 
-#include "editor/buffer/text_buffer.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/models.h"
 #include "hp48/text_file.h"
 
 namespace {
 
-buffer::TextBuffer text;
-std::vector<uint8_t> old(buffer::textCapacity);
-
-hp48::LoadStatus includeInto(buffer::TextBuffer& t, int16_t offset) {
-  return hp48::includeText("IN.TXT", t, offset);
-}
+constexpr int capacity = 30000;   // the editor's buffer
+std::array<uint8_t, capacity> bytes;
+int16_t textLength = 0;
+std::vector<uint8_t> old(capacity);
 
 uint8_t oldByte(size_t i) { return static_cast<uint8_t>(i * 7 + i / 251); }
 
@@ -24,16 +22,16 @@ uint8_t oldByte(size_t i) { return static_cast<uint8_t>(i * 7 + i / 251); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using fuzz::check;
   if (size < 4) return 0;
-  constexpr int capacity = buffer::textCapacity;
   const int length = (data[0] | data[1] << 8) % (capacity + 1);
   const int offset = (data[2] | data[3] << 8) % (length + 1);
   const std::span<const uint8_t> file(data + 4, size - 4);
   fuzz::Workspace& w = fuzz::workspace();
   fuzz::writeHostFile(w.drive + "/IN.TXT", file);
-  for (int i = 0; i < capacity; ++i) text.bytes[i] = old[i] = oldByte(i);
-  text.length = static_cast<int16_t>(length);
+  for (int i = 0; i < capacity; ++i) bytes[i] = old[i] = oldByte(i);
+  textLength = static_cast<int16_t>(length);
 
-  const hp48::LoadStatus status = includeInto(text, static_cast<int16_t>(offset));
+  const hp48::LoadStatus status =
+      hp48::includeText("IN.TXT", bytes, textLength, static_cast<int16_t>(offset));
   const size_t counted = std::min<size_t>(file.size(), capacity);
   const auto taken = fuzz::model::textOf(file.first(counted));
   hp48::LoadStatus expected = hp48::LoadStatus::success;
@@ -44,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(status == expected, "wrong include status");
   if (status != hp48::LoadStatus::success) {
-    check(text.length == length, "a failed include changed the length");
-    check(std::equal(old.begin(), old.begin() + length, text.bytes.begin()),
+    check(textLength == length, "a failed include changed the length");
+    check(std::equal(old.begin(), old.begin() + length, bytes.begin()),
           "a failed include changed the old text");
   } else {
     const size_t n = taken->size();
-    check(text.length == static_cast<int16_t>(length + n), "wrong length after an include");
-    const auto b = text.bytes.begin();
+    check(textLength == static_cast<int16_t>(length + n), "wrong length after an include");
+    const auto b = bytes.begin();
     check(std::equal(old.begin(), old.begin() + offset, b), "the text before the include changed");
     check(std::equal(taken->begin(), taken->end(), b + offset), "wrong bytes included");
     check(std::equal(old.begin() + offset, old.begin() + length, b + offset + n),

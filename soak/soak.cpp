@@ -37,7 +37,9 @@ namespace fs = std::filesystem;
 
 // ---- The programs -------------------------------------------------------------------------
 // Phrases are pieces of script that drive a program's menus; {NAME} becomes the name of one of
-// the drive's files (or of a new one) and {SELECTOR} a walk through the file selector.
+// the drive's files (or of a new one), {SELECTOR} a walk through tavo's file selector with names
+// typed, {WALK} one with the arrows, Tab and Enter alone. A program without phrases of its own
+// ({}) still gets every kind of token and the drive's names.
 constexpr const char* tavoPhrases[] = {
     "<F10> <l> <Tab> \"{NAME}\" <Enter>",
     "<F10> <S-l> {SELECTOR}",
@@ -56,6 +58,20 @@ constexpr const char* tavoPhrases[] = {
     "<S-Home> <S-PgDn> <S-End> <S-PgUp>",
 };
 
+constexpr const char* fonteditPhrases[] = {
+    "<l> {WALK}",
+    "<i> {WALK} <Down> <Right> <Enter>",
+    "<s> \"{NAME}\" <Enter> <o> <Space>",
+    "<s> \"{NAME}\" <Enter> <n>",
+    "<e> <Space> <Right> <Space> <Down> <Del> \"*\" <Enter>",
+    "<e> <Space> <Up> <Esc>",
+    "<c> <Right> <Down> <Enter>",
+    "<x> <Left> <Up> <Enter>",
+    "<c> <Esc>",
+    "<6>", "<7>", "<8>", "<KP7>", "<n>",
+    "<Esc> <n>",
+};
+
 struct SoakProgram {
   const char* name;                         // the binary, at the top of the build directory
   std::span<const char* const> phrases;
@@ -63,7 +79,7 @@ struct SoakProgram {
 
 constexpr SoakProgram programs[] = {
     {"tavo", tavoPhrases},
-    // {"fontedit", {}},   // generic keys and file names alone until it has phrases of its own
+    {"fontedit", fonteditPhrases},
 };
 
 // ---- Randomness that replays the same everywhere ---------------------------------------
@@ -309,6 +325,15 @@ std::string selectorWalk(Random& r, const World& w) {
   return s + (r.chance(70) ? "<Enter>" : "<Esc>");
 }
 
+// A walk with the keys every selector has; it ends on Enter or Esc.
+std::string keyWalk(Random& r) {
+  static const char* const steps[] = {"<Down>", "<Down>", "<Up>", "<Tab>", "<Enter>", "<PgDn>"};
+  std::string s;
+  const uint32_t n = 1 + r.below(10);
+  for (uint32_t i = 0; i < n; ++i) s += std::string(steps[r.below(6)]) + " ";
+  return s + (r.chance(70) ? "<Enter>" : "<Esc>");
+}
+
 std::string phraseOf(Random& r, const World& w, std::string_view phrase) {
   std::string s;
   for (size_t i = 0; i < phrase.size();) {
@@ -318,6 +343,9 @@ std::string phraseOf(Random& r, const World& w, std::string_view phrase) {
     } else if (phrase.substr(i).starts_with("{SELECTOR}")) {
       s += selectorWalk(r, w);
       i += 10;
+    } else if (phrase.substr(i).starts_with("{WALK}")) {
+      s += keyWalk(r);
+      i += 6;
     } else {
       s += phrase[i++];
     }
@@ -418,7 +446,7 @@ bool runOnce(const Options& o, const SoakProgram& program, uint64_t seed, size_t
   else if (run.stdoutText.find("Demarrage impossible") != std::string::npos) problem = "did not start";
   else problem = describeChange(before, protectedState(w));
 
-  std::printf("soak %s seed %llu: %zu keys, exit %d, %.1f s%s%s\n", program.name,
+  std::printf("soak %s seed %llu: %zu keys, exit %d, %.2f s%s%s\n", program.name,
               static_cast<unsigned long long>(seed), keys, run.exitStatus, seconds,
               problem.empty() ? "" : ": FAILED, ", problem.c_str());
   if (!problem.empty()) {

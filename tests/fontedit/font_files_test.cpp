@@ -133,4 +133,13 @@ TEST_F(FontFilesTest, AFailedSaveKeepsTheOldFileAndTheRestorePoint) {
             (std::vector<std::string>{".keep", "A.GRB", "B.GRB", "LOCKED.GRB", "OUT.GRB"}));
 }
 
+// ulimit -f below a font's 2066 bytes: the save fails as a full disk's would, and the program
+// goes on to its own quit with the old file and the directory as they were.
+TEST_F(FontFilesTest, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  options.fileSizeLimit = 1000;
+  run(loadFile(0) + "<e> <Space> <Enter> <s> \"A.GRB\" <Enter> <o> <Space> " + quit);
+  EXPECT_TRUE(sameBytes(dir.read("work/A.GRB"), edited));
+  EXPECT_EQ(namesIn(dir.file("work")), (std::vector<std::string>{".keep", "A.GRB", "B.GRB"}));
+}
+
 }  // namespace
