@@ -7,7 +7,7 @@ set -euo pipefail
 build=$1
 seconds=$2
 source=$(cd "$(dirname "$0")/.." && pwd)
-targets=(text_load text_include font_load font_image parameters script_parser dos_paths)
+targets=(text_load text_include font_load font_image parameters conversions script_parser dos_paths)
 
 # seeds TARGET DIR: the tree's small files that the target reads, as it reads them.
 seeds() {
@@ -22,6 +22,7 @@ seeds() {
       done ;;
     font_load|font_image) cp "$build"/tavo-defaults/*.GRB "$dir"/ ;;
     parameters) cp "$build"/tavo-defaults/TAVO.PAR "$dir"/ ;;
+    conversions) cp "$source"/demo/* "$source"/fuzz/seeds/conversions/* "$dir"/ ;;
     script_parser|dos_paths) cp "$source"/fuzz/seeds/$1/* "$dir"/ ;;
   esac
 }
