@@ -67,7 +67,10 @@ void checkBounds(const host::ScriptStep& step, int lines) {
   check((step.shiftFlags & ~0x0F) == 0, "a step with a shift flag outside Shift, CTRL and ALT");
   switch (step.kind) {
     case Kind::key:
-      check(step.key != nullptr || step.character >= 0x80, "an ASCII character without its key");
+      // Without a key it is a code page 437 byte typed as itself: never one that a US key types
+      // (the bytes below 32 are the pictures ☺ ♪ ¶ and the like, above 127 the rest).
+      check(step.key != nullptr || step.character < 0x20 || step.character > 0x7E,
+            "a printable ASCII character without its key");
       break;
     case Kind::click:
     case Kind::dclick:
