@@ -72,7 +72,7 @@ fuzz: deps
 # Random key scripts for each program under the sanitizers, KEYS keys each; SEED=S replays.
 soak: deps
 	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON >/dev/null
-	cmake --build $(SOAK_BUILD) -j $(JOBS)
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target tavo fontedit tavo_soak hpfont_home
 	$(SOAK_BUILD)/tavo_soak --keys $(KEYS) $(if $(SEED),--seed $(SEED))
 
 clean:

@@ -144,10 +144,12 @@ World makeWorld(Random& r, const fs::path& root, const fs::path& defaults, size_
   for (const auto& e : fs::directory_iterator(defaults, ec))
     fs::copy_file(e.path(), w.home / e.path().filename(), ec);
 
+  // Read-only all through: a link out of the drive must never let a write land there.
   writeBytes(w.outside / "SECRET.TXT", "outside the drive", 0444);
   fs::create_directory(w.outside / "SUB");
   writeBytes(w.outside / "SUB" / "F.TXT", "deeper outside", 0444);
   ::chmod((w.outside / "SUB").c_str(), 0555);
+  ::chmod(w.outside.c_str(), 0555);
 
   const fs::path& d = w.drive;
   writeBytes(d / "RANDOM.BIN", randomBytes(r, 1 + r.below(40000)));
