@@ -237,13 +237,14 @@ void record(const fs::path& p, TreeState& out) {
   out[p.string()] = e;
 }
 
-// The root's own entries, everything outside, and the drive's read-only files and directories
-// with all they hold.
+// The root's listing, everything outside, and the drive's read-only files and directories with
+// all they hold.
 TreeState protectedState(const World& w) {
   TreeState s;
   std::error_code ec;
+  // The root's own listing and the outside tree; run/ is the run's, a link may lead there.
   record(w.root, s);
-  for (const auto& e : fs::directory_iterator(w.root, ec)) record(e.path(), s);
+  record(w.outside, s);
   for (const auto& e : fs::recursive_directory_iterator(w.outside, ec)) record(e.path(), s);
   for (const auto& e : fs::recursive_directory_iterator(w.drive, ec)) {
     struct stat st {};
