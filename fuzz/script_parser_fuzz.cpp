@@ -51,6 +51,7 @@ std::string tokenOf(const host::ScriptStep& step) {
     case Kind::release: return "<release>";
     case Kind::wait: return "<wait " + std::to_string(step.count) + ">";
     case Kind::snap: return "<snap " + step.name + ">";
+    case Kind::close: return "<close>";
   }
   return "";
 }

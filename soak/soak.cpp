@@ -370,7 +370,10 @@ std::string anyToken(Random& r) {
     case 9: return "<press " + std::to_string(r.below(80)) + " " + std::to_string(r.below(25)) +
                    "> <wait " + std::to_string(r.below(60)) + "> <release>";
     case 10: return "<wait " + std::to_string(r.chance(5) ? r.below(100'000'000) : r.below(30)) + ">";
-    default: return r.chance(3) ? "<snap s" + std::to_string(r.below(1000)) + ">" : "<Enter>";
+    default:
+      if (r.chance(3)) return "<snap s" + std::to_string(r.below(1000)) + ">";
+      // The close button asks the quit question; two in a row would end the run.
+      return r.chance(5) ? "<close> <n>" : "<Enter>";
   }
 }
 
