@@ -1,13 +1,14 @@
-// How the window shows the emulated screen: the picture's place in the window, and the picture
-// scaled to it. The window host draws exactly what composeWindow gives, so tests can compute
-// what a window of a given size must show from a script host's snapshot.
+// How the window and the web page show the emulated screen: the picture's place in the window,
+// and the picture scaled to it. The window host draws exactly what composeWindow gives, and the
+// web host fills its canvas with what scaleFrame gives for the canvas's size in device pixels,
+// so tests can compute what either must show from a script host's snapshot.
 #pragma once
 #include "pc/render.h"
 
 namespace host {
 
-// The smallest window in which every pixel of the screen shows: 640 x 480, the 4:3 picture of
-// the 640 pixels' width.
+// The smallest window (or canvas, in device pixels) in which every pixel of the screen shows:
+// 640 x 480, the 4:3 picture of the 640 pixels' width.
 constexpr int minimumWindowWidth = 640, minimumWindowHeight = 480;
 
 struct PictureRect {

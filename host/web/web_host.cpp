@@ -5,7 +5,8 @@
 //   [HOST]       what the emulated PC asks of its host: poll, waitForKey, verticalRetrace,
 //                fileChanged, exiting
 //   [EVENTS]     the queue's events on the machine: keys, mouse, the quick click's time-out
-//   [PRESENT]    the frame into the canvas, only when it changed; what the page shows beside it
+//   [PRESENT]    the frame scaled to the canvas, only when it or the canvas's size changed;
+//                what the page shows beside it
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/web/page_keys.h"
+#include "host/window_scale.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/host_input.h"
@@ -53,13 +55,23 @@ constexpr int32_t leftShift = 1, rightShift = 2, ctrl = 4, alt = 8, numLock = 16
 namespace wake {
 constexpr int event = 1, frame = 2;
 }
+// The canvas's size in device pixels, as the page last measured it (web_host.js writes it).
+struct CanvasSize {
+  int32_t width = 0, height = 0;
+  bool operator==(const CanvasSize&) const = default;
+};
+static_assert(sizeof(CanvasSize) == 8, "web_host.js writes two 32-bit fields");
 
 // clang-format off
 EM_JS(int, takePageEvent, (PageEvent* out), { return Module.web.takeEvent(out); });
 EM_ASYNC_JS(void, waitInPage, (int wakeOn), { await Module.web.wait(wakeOn); });
 EM_JS(double, pageRetraces, (), { return Module.web.retraces; });
-EM_JS(void, paintCanvas, (const uint8_t* rgba, int width, int height),
-      { Module.web.paint(rgba, width, height); });
+EM_JS(void, tellMinimumSize, (int width, int height), { Module.web.setMinimumSize(width, height); });
+EM_JS(void, pageCanvasSize, (CanvasSize* out), { Module.web.canvasSizeInto(out); });
+// The canvas's pixels, and the screen's own (unscaled) that they were made from.
+EM_JS(void, paintCanvas, (const uint32_t* rgba, int width, int height, const uint32_t* screenRgba,
+                          int screenWidth, int screenHeight, double composeMs),
+      { Module.web.paint(rgba, width, height, screenRgba, screenWidth, screenHeight, composeMs); });
 EM_JS(void, tellSettled, (int mouseHeight), { Module.web.settled(mouseHeight); });
 EM_JS(void, tellDirectory, (const char* hostPath, const char* dosPath),
       { Module.web.setDirectory(UTF8ToString(hostPath), UTF8ToString(dosPath)); });
@@ -81,6 +93,9 @@ uint8_t shiftFlagsOf(int32_t modifiers) {
 // [HOST] -------------------------------------------------------------------------------------
 class WebHost final : public pc::Host {
  public:
+  // The canvas, as the window, keeps the size at which every pixel of the screen shows.
+  WebHost() { tellMinimumSize(minimumWindowWidth, minimumWindowHeight); }
+
   void poll(pc::Machine& m) override {
     updateClock(m);
     const bool anything = takeEvents(m);
@@ -207,7 +222,7 @@ class WebHost final : public pc::Host {
     pc::settleMouseButtons(m, timedOut);
   }
 
-  // The page gives the position across the canvas, which shows exactly the screen.
+  // The page gives the position across the canvas, which shows exactly the screen at any size.
   void moveMouse(pc::Machine& m, int32_t x, int32_t y) {
     const int virtualHeight = mouseHeight(m);
     const int vx = static_cast<int>(static_cast<int64_t>(x) * 640 / 65536);
@@ -222,25 +237,40 @@ class WebHost final : public pc::Host {
   }
 
   // [PRESENT] --------------------------------------------------------------------------------
+  // The canvas holds one pixel for each of its device pixels, composed here by the window's
+  // rule (scaleFrame) from the screen's frame. Composing costs milliseconds at large sizes, so
+  // it is done only when the frame or the canvas's size changed.
   void present(pc::Machine& m) {
     lastPresent_ = emscripten_get_now();
     pc::renderScreen(m, frame_);
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    if (frame_.width == shownWidth_ && frame_.height == shownHeight_ && frame_.pixels == shown_) {
-      return;
+    CanvasSize size;
+    pageCanvasSize(&size);
+    if (size.width <= 0 || size.height <= 0) size = {frame_.width, frame_.height};
+    const bool newFrame = frame_.width != shownWidth_ || frame_.height != shownHeight_ ||
+                          frame_.pixels != shown_;
+    if (!newFrame && size == shownSize_) return;
+    const double start = emscripten_get_now();
+    if (newFrame) {
+      toRgba(frame_.pixels, screenRgba_);
+      shown_ = frame_.pixels;
+      shownWidth_ = frame_.width;
+      shownHeight_ = frame_.height;
     }
-    rgba_.resize(frame_.pixels.size() * 4);
-    for (size_t i = 0; i < frame_.pixels.size(); ++i) {
-      const uint32_t p = frame_.pixels[i];
-      rgba_[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
-      rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-      rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
-      rgba_[i * 4 + 3] = 0xFF;
+    scaleFrame(frame_, size.width, size.height, scaled_);
+    toRgba(scaled_.pixels, canvasRgba_);
+    shownSize_ = size;
+    paintCanvas(canvasRgba_.data(), scaled_.width, scaled_.height, screenRgba_.data(),
+                shownWidth_, shownHeight_, emscripten_get_now() - start);
+  }
+
+  // 0x00RRGGBB pixels as the bytes R, G, B, 255 that ImageData holds (wasm is little-endian).
+  static void toRgba(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& rgba) {
+    rgba.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const uint32_t p = pixels[i];
+      rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
     }
-    paintCanvas(rgba_.data(), frame_.width, frame_.height);
-    shown_ = frame_.pixels;
-    shownWidth_ = frame_.width;
-    shownHeight_ = frame_.height;
   }
 
   // Everything that came has been taken and shown: the page may tell its users (and a test)
@@ -266,10 +296,11 @@ class WebHost final : public pc::Host {
     tellSettled(mouseHeight(m));
   }
 
-  pc::Frame frame_;
+  pc::Frame frame_, scaled_;
   std::vector<uint32_t> shown_;
   int shownWidth_ = 0, shownHeight_ = 0;
-  std::vector<uint8_t> rgba_;
+  CanvasSize shownSize_;
+  std::vector<uint32_t> screenRgba_, canvasRgba_;   // the page reads both, between presents
   std::string shownDirectory_, shownDosDirectory_;
   uint64_t retrace_ = 0;
   bool clearRead_ = false;

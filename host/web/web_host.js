@@ -3,7 +3,8 @@
 //   - the queue of the page's keyboard and mouse events, which only the C++ side empties;
 //   - the waits that give the browser the thread until an event or the next animation frame;
 //   - the retraces, counted at 60 a second from the animation frames;
-//   - the canvas, painted with each new frame of the screen;
+//   - the canvas: its size in device pixels, measured whenever its box or the device pixel ratio
+//     changes, and the pixels the C++ side composes for that size;
 //   - the drives: C: is /c, kept in the browser's IndexedDB between visits; the defaults
 //     (/defaults) and the demo texts (/demo) come preloaded and are copied into C:\HP\KESTRA
 //     and C:\DEMO on the first visit. The program starts in C:\DEMO, or in the directory below
@@ -32,7 +33,9 @@ Module.web = (function () {
     directory: '',       // host path of the current DOS directory, and its DOS name
     dosDirectory: '',
     lastSaved: null,     // host path of the file the program last wrote or put in place
-    stats: { firstFrame: null, firstPaint: null, keys: [] },
+    canvasSize: { width: 0, height: 0 },   // device pixels of the canvas's box
+    screen: null,        // { pointer, width, height }: the screen's own RGBA pixels, unscaled
+    stats: { firstFrame: null, firstPaint: null, keys: [], composed: [] },
     ended: null,
   };
 
@@ -193,17 +196,88 @@ Module.web = (function () {
   };
 
   // ---- The canvas ---------------------------------------------------------------------------
-  let image = null;
+  // The canvas holds exactly one pixel for each device pixel of its box, so that the browser
+  // shows the picture as composed, without scaling it again. The box keeps its 4:3 shape by the
+  // page's style, and never gets smaller than the C++ side's minimum in device pixels, at which
+  // every pixel of the screen shows.
+  let minimumSize = null;
 
-  web.paint = function (rgba, width, height) {
-    if (image === null || image.width !== width || image.height !== height) {
+  function resized(width, height) {
+    if (width === web.canvasSize.width && height === web.canvasSize.height) return;
+    web.canvasSize = { width, height };
+    wake(wakeOn.event | wakeOn.frame);   // the host composes for the new size
+  }
+
+  // The device pixels of the box: exact where the browser reports them, otherwise the CSS
+  // pixels times the ratio.
+  function measure(entry) {
+    const boxes = entry === null ? undefined : entry.devicePixelContentBoxSize;
+    if (boxes !== undefined && boxes.length > 0) {
+      resized(boxes[0].inlineSize, boxes[0].blockSize);
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    const rect = entry === null ? canvas.getBoundingClientRect() : entry.contentRect;
+    resized(Math.round(rect.width * ratio), Math.round(rect.height * ratio));
+  }
+
+  const observer = new ResizeObserver((entries) => measure(entries[entries.length - 1]));
+  function observe() {
+    observer.disconnect();
+    try {
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      observer.observe(canvas);
+    }
+  }
+
+  // In CSS pixels, rounded up to the layout's sixty-fourths so that the box is never a device
+  // pixel short.
+  function applyMinimum() {
+    if (minimumSize === null) return;
+    const ratio = window.devicePixelRatio || 1;
+    const css = (devicePixels) => Math.ceil(devicePixels / ratio * 64) / 64 + 'px';
+    canvas.style.minWidth = css(minimumSize.width);
+    canvas.style.minHeight = css(minimumSize.height);
+  }
+
+  // A new device pixel ratio (zoom, another monitor) may leave the box's CSS size as it was:
+  // the observer would not hear of it, so it starts again.
+  let ratioQuery = null;
+  function watchRatio() {
+    if (ratioQuery !== null) ratioQuery.removeEventListener('change', watchRatio);
+    ratioQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    ratioQuery.addEventListener('change', watchRatio);
+    applyMinimum();
+    observe();
+  }
+  measure(null);
+  watchRatio();
+
+  web.setMinimumSize = function (width, height) {
+    minimumSize = { width, height };
+    applyMinimum();
+  };
+
+  web.canvasSizeInto = function (out) {
+    HEAP32[out >> 2] = web.canvasSize.width;
+    HEAP32[(out >> 2) + 1] = web.canvasSize.height;
+  };
+
+  // rgba: the composed picture; screen: the screen's own pixels it was made from, which stay
+  // in place until the next paint (a test compares them with the script host's snapshots).
+  web.paint = function (rgba, width, height, screen, screenWidth, screenHeight, composeMs) {
+    const started = performance.now();
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      image = context.createImageData(width, height);
     }
-    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    context.putImageData(image, 0, 0);
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    web.screen = { pointer: screen, width: screenWidth, height: screenHeight };
     const now = performance.now();
+    web.stats.composed.push({ width, height, composeMs, paintMs: now - started });
+    if (web.stats.composed.length > 200) web.stats.composed.shift();
     if (web.stats.firstFrame === null) {
       web.stats.firstFrame = now;
       if (Module.onFirstFrame) Module.onFirstFrame();
@@ -214,6 +288,14 @@ Module.web = (function () {
       key.toCanvas = now - key.time;
       paintedKey = key;
     }
+  };
+
+  // A copy of the screen's unscaled RGBA pixels as last painted: { width, height, data }.
+  web.screenPixels = function () {
+    const s = web.screen;
+    if (s === null) return null;
+    return { width: s.width, height: s.height,
+             data: HEAPU8.slice(s.pointer, s.pointer + s.width * s.height * 4) };
   };
 
   // In full screen the page may take the keys a browser otherwise keeps for itself (CTRL+N,
