@@ -33,7 +33,7 @@ class Browser:
     Commands go to Chromium's fd 3 and answers come from its fd 4, each message a JSON text
     ended by a NUL byte (--remote-debugging-pipe)."""
 
-    def __init__(self, width=1280, height=800):
+    def __init__(self, width=1280, height=800, arguments=()):
         self.profile = tempfile.mkdtemp(prefix="tavo-chromium-")
         self.downloads = os.path.join(self.profile, "downloads")
         os.mkdir(self.downloads)
@@ -44,7 +44,7 @@ class Browser:
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-first-run", "--no-default-browser-check", "--disable-extensions",
             "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
-            "--window-size=%d,%d" % (width, height), "about:blank",
+            "--window-size=%d,%d" % (width, height), *arguments, "about:blank",
         ]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")   # Chromium's sandbox refuses to run as root
@@ -249,16 +249,84 @@ def read_png(data):
     return width, height, rows
 
 
-def canvas_rgb(browser):
-    """(width, height, rows of RGB bytes) of the page's canvas as it holds its pixels."""
-    value = browser.evaluate("""(() => {
-        const canvas = document.getElementById('screen');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        let text = '';
-        for (let i = 0; i < data.length; i += 4)
-          text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-        return [canvas.width, canvas.height, btoa(text)];
-    })()""")
+# An expression's RGBA pixels as [width, height, base64 of their R, G, B bytes].
+_RGB_OF = """((width, height, rgba) => {
+    const rgb = new Uint8Array(width * height * 3);
+    for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
+      rgb[i] = rgba[o]; rgb[i + 1] = rgba[o + 1]; rgb[i + 2] = rgba[o + 2];
+    }
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return [width, height, btoa(text)];
+})"""
+
+
+def _rgb_rows(value):
     width, height, pixels = value
     rgb = base64.b64decode(pixels)
     return width, height, [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def canvas_rgb(browser):
+    """(width, height, rows of RGB bytes) of the page's canvas as it holds its pixels."""
+    return _rgb_rows(browser.evaluate("""(() => {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        return %s(canvas.width, canvas.height, data);
+    })()""" % _RGB_OF))
+
+
+def screen_rgb(browser):
+    """(width, height, rows of RGB bytes) of the emulated screen's own frame that the canvas
+    shows scaled."""
+    return _rgb_rows(browser.evaluate("""(() => {
+        const screen = Module.web.screenPixels();
+        return %s(screen.width, screen.height, screen.data);
+    })()""" % _RGB_OF))
+
+
+# A promise of [width, height]: the canvas's box in device pixels, as the browser lays it out.
+DEVICE_BOX = """new Promise((resolve) => {
+    const observer = new ResizeObserver((entries) => {
+        observer.disconnect();
+        const box = entries[0].devicePixelContentBoxSize[0];
+        resolve([box.inlineSize, box.blockSize]);
+    });
+    observer.observe(document.getElementById('screen'), {box: 'device-pixel-content-box'});
+})"""
+
+
+def device_box(browser):
+    """[width, height] of the canvas's box in device pixels."""
+    return browser.evaluate(DEVICE_BOX)
+
+
+def screenshot_against_canvas(browser):
+    """What the browser shows where the canvas is, against the canvas's own pixels: [pixels
+    compared, pixels that differ, [x, y] of the first]. The screenshot is in device pixels; the
+    part of the canvas outside the viewport is left out."""
+    shot = browser.send("Page.captureScreenshot", {"format": "png"})["data"]
+    return browser.evaluate("""(async (png) => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        const bitmap = await createImageBitmap(
+            await (await fetch('data:image/png;base64,' + png)).blob());
+        const shown = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        shown.drawImage(bitmap, 0, 0);
+        const x = Math.round(box.left * devicePixelRatio);
+        const y = Math.round(box.top * devicePixelRatio);
+        const width = Math.min(canvas.width, bitmap.width - x);
+        const height = Math.min(canvas.height, bitmap.height - y);
+        if (x < 0 || y < 0 || width <= 0 || height <= 0) return [0, 0, null];
+        const got = shown.getImageData(x, y, width, height).data;
+        const want = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+        let differing = 0, first = null;
+        for (let i = 0; i < got.length; i += 4) {
+            if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+                if (first === null) first = [(i / 4) % width, Math.floor(i / 4 / width)];
+                ++differing;
+            }
+        }
+        return [width * height, differing, first];
+    })(""" + json.dumps(shot) + ")")

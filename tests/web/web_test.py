@@ -2,14 +2,18 @@
 
 Each program runs twice on the same key script: once under the script host (native, in virtual
 time, writing snapshots), once in the page in headless Chromium, where the keys and clicks are
-real browser input events. The canvas must hold exactly the script host's snapshot at each
-<snap>; what the program saved must download with the same bytes; and the files must still be
-there when the page is opened again, as they are for the script host's second run.
+real browser input events. At each <snap> the screen the page shows must be exactly the script
+host's snapshot, and the canvas must hold that snapshot scaled by the window's rule
+(host::scaleFrame, run natively by scaled_snapshot) to the canvas's box in device pixels, which
+is what the browser then shows, pixel for pixel. At one <snap> the page is also looked at in
+other sizes and in full screen. What the program saved must download with the same bytes; and
+the files must still be there when the page is opened again, as they are for the script host's
+second run.
 
 Run it inside a network namespace of its own (isolated.sh): it brings loopback up and refuses
 to run where any other interface exists.
 
-    web_test.py --site DIR --build DIR --program tavo|fontedit [--keep DIR]
+    web_test.py --site DIR --build DIR --program tavo|fontedit --scaler PROGRAM [--keep DIR]
 """
 
 import argparse
@@ -40,10 +44,18 @@ AZERTY = {
 # copies in before it (the script host finds them in place). `saved` is what the program saves
 # and the page then offers for download. `layout` types those characters of the script's texts
 # as another keyboard would; the script host types them its own way, and the screen must not
-# tell the difference.
+# tell the difference. The page's viewport is 1280 x 800 CSS pixels at first. `sizes` names a
+# <snap> of the first visit after which the page is seen at each of the viewport sizes (CSS
+# pixels, or FULL_SCREEN by F11 and back) in turn; the test goes on in the last. The browser's
+# device pixel ratio is `device_scale`.
+FULL_SCREEN = "full screen"
+
 SCENARIOS = {
     "tavo": {
         "start": "DEMO",
+        "device_scale": 1,
+        # The selector's double-click then lands on the page at its smallest screen.
+        "sizes": ("selector", [(1920, 1080), FULL_SCREEN, (900, 400)]),
         "visits": [
             {
                 "open": {"NOTE.TXT": b"A note from the computer\nsecond line\n"},
@@ -72,6 +84,8 @@ SCENARIOS = {
     },
     "fontedit": {
         "start": "HP/KESTRA",
+        "device_scale": 1.5,
+        "sizes": ("loaded", [(1366, 768), FULL_SCREEN, (900, 400)]),
         "visits": [
             {
                 "keys": """
@@ -292,25 +306,115 @@ class Failures:
         return ok
 
 
-def compare_snapshot(failures, browser, expected_png, name, keep):
-    with open(expected_png, "rb") as f:
-        expected = devtools.read_png(f.read())
-    actual = devtools.canvas_rgb(browser)
-    if actual[:2] != expected[:2]:
-        failures.check(False, "%s: the canvas is %dx%d, the snapshot %dx%d"
-                       % ((name,) + actual[:2] + expected[:2]))
-        return
-    width = expected[0]
-    differing = [(x, y) for y in range(expected[1]) if actual[2][y] != expected[2][y]
-                 for x in range(width) if actual[2][y][x * 3:x * 3 + 3] !=
-                 expected[2][y][x * 3:x * 3 + 3]]
-    if differing and keep:
+def same_rows(expected, actual):
+    """(pixels that differ, (x, y) of the first or None) of two images' RGB rows."""
+    differing, first = 0, None
+    for y, (want, got) in enumerate(zip(expected, actual)):
+        if want == got:
+            continue
+        for x in range(len(want) // 3):
+            if want[x * 3:x * 3 + 3] != got[x * 3:x * 3 + 3]:
+                differing += 1
+                first = first or (x, y)
+    return differing, first
+
+
+def keep_page_shot(browser, keep, name):
+    if keep:
         shot = browser.send("Page.captureScreenshot", {"format": "png"})
         with open(os.path.join(keep, name + "-page.png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
+
+
+def compare_snapshot(failures, browser, expected_png, name, keep, scaler):
+    """The screen the page shows against the script host's snapshot, then the canvas against
+    the snapshot scaled to the canvas's size."""
+    with open(expected_png, "rb") as f:
+        expected = devtools.read_png(f.read())
+    actual = devtools.screen_rgb(browser)
+    if actual[:2] != expected[:2]:
+        failures.check(False, "%s: the screen is %dx%d, the snapshot %dx%d"
+                       % ((name,) + actual[:2] + expected[:2]))
+        return
+    differing, first = same_rows(expected[2], actual[2])
+    if differing:
+        keep_page_shot(browser, keep, name)
     failures.check(not differing, "%s: %d pixels differ from the script host's, the first at %s"
-                   % (name, len(differing), differing[:1]))
+                   % (name, differing, first))
     print("%s: %s" % (name, "same pixels" if not differing else "differs"), flush=True)
+    compare_canvas(failures, browser, expected_png, name, keep, scaler)
+
+
+# The canvas is its box in device pixels and holds exactly what scaleFrame makes of the screen
+# for that size, and the browser shows it so: no pixel of the screen is lost or doubled on the
+# way. The box is 4:3 (to the device pixel each way) and never smaller than 640 x 480.
+FITS = """(%s).then((box) => { const c = document.getElementById('screen');
+    return c.width === box[0] && c.height === box[1]; })""" % devtools.DEVICE_BOX
+
+
+def compare_canvas(failures, browser, expected_png, name, keep, scaler):
+    box = devtools.device_box(browser)
+    width, height, rows = devtools.canvas_rgb(browser)
+    size = "%dx%d" % (width, height)
+    ok = failures.check([width, height] == box, "%s: the canvas holds %s pixels in a box of %dx%d "
+                        "device pixels" % (name, size, box[0], box[1]))
+    ok &= failures.check(abs(3 * width - 4 * height) <= 7, "%s: the canvas, %s, is not 4:3"
+                         % (name, size))
+    ok &= failures.check(width >= 640 and height >= 480, "%s: the canvas, %s, is smaller than "
+                         "640x480" % (name, size))
+    if not ok:
+        return
+    expected = subprocess.run([scaler, expected_png, str(width), str(height)], check=True,
+                              stdout=subprocess.PIPE, timeout=60).stdout
+    stride = width * 3
+    expected_rows = [expected[y * stride:(y + 1) * stride] for y in range(height)]
+    differing, first = same_rows(expected_rows, rows)
+    compared, on_screen, first_on_screen = devtools.screenshot_against_canvas(browser)
+    if differing or on_screen:
+        keep_page_shot(browser, keep, "%s-%s" % (name, size))
+    scaled = failures.check(not differing, "%s: %d pixels of the %s canvas differ from the "
+                            "snapshot scaled, the first at %s" % (name, differing, size, first))
+    shown = failures.check(compared > 0 and not on_screen, "%s: of %d pixels of the %s canvas "
+                           "on screen, %d differ from the canvas's, the first at %s"
+                           % (name, compared, size, on_screen, first_on_screen))
+    if scaled and shown:
+        print("%s: the canvas at %s is the snapshot scaled, as shown" % (name, size), flush=True)
+
+
+def view_at(browser, size):
+    """The page's viewport at size in CSS pixels, at the browser's device pixel ratio."""
+    browser.send("Emulation.setDeviceMetricsOverride", {
+        "width": size[0], "height": size[1], "deviceScaleFactor": 0, "mobile": False})
+
+
+def wait_to_fit(browser):
+    """Gives the page a moment to compose for its new size; compare_canvas says if it did not."""
+    try:
+        browser.wait_for(FITS, timeout=5)
+    except devtools.DevToolsError:
+        pass
+
+
+def look_at_sizes(failures, browser, page, expected_png, name, sizes, keep, scaler):
+    """The page in each viewport size or in full screen: the canvas follows its box."""
+    for size in sizes:
+        if size == FULL_SCREEN:
+            browser.send("Emulation.clearDeviceMetricsOverride")
+            page.press("F11", "F11", 122)
+            browser.wait_for("document.fullscreenElement !== null", what="full screen")
+            wait_to_fit(browser)
+            compare_canvas(failures, browser, expected_png, name + "-full-screen", keep, scaler)
+            page.press("F11", "F11", 122)
+            browser.wait_for("document.fullscreenElement === null", what="the window again")
+            wait_to_fit(browser)
+            compare_canvas(failures, browser, expected_png, name + "-after-full-screen", keep,
+                           scaler)
+            continue
+        view_at(browser, size)
+        wait_to_fit(browser)
+        compare_canvas(failures, browser, expected_png, "%s-%dx%d" % ((name,) + size), keep,
+                       scaler)
+    page.wait_until_settled()
 
 
 def status_says(text):
@@ -336,6 +440,8 @@ def main():
     parser.add_argument("--site", required=True, help="the built page (build-web)")
     parser.add_argument("--build", required=True, help="the native build tree")
     parser.add_argument("--program", required=True, choices=sorted(SCENARIOS))
+    parser.add_argument("--scaler", required=True,
+                        help="scaled_snapshot: a snapshot scaled as the window scales it")
     parser.add_argument("--keep", help="keep the snapshots and page screenshots here")
     args = parser.parse_args()
     bring_loopback_up()
@@ -351,7 +457,9 @@ def main():
     shutil.copytree(os.path.join(args.build, "tavo-defaults"), os.path.join(drive, "HP", "KESTRA"))
     failures = Failures()
     server = devtools.StaticServer(args.site)
-    browser = devtools.Browser()
+    browser = devtools.Browser(arguments=[
+        "--force-device-scale-factor=%s" % scenario["device_scale"]])
+    view_at(browser, (1280, 800))
     try:
         for number, visit in enumerate(scenario["visits"], 1):
             snapshots = os.path.join(work, "visit%d" % number)
@@ -389,8 +497,14 @@ def main():
                 browser.wait_for(status_says(name), what="the copy of " + name)
                 browser.evaluate("document.getElementById('screen').focus()")
 
-            page.run(visit["keys"], lambda name: compare_snapshot(
-                failures, browser, os.path.join(snapshots, name + ".png"), name, args.keep))
+            def on_snap(name):
+                png = os.path.join(snapshots, name + ".png")
+                compare_snapshot(failures, browser, png, name, args.keep, args.scaler)
+                if number == 1 and name == scenario["sizes"][0]:
+                    look_at_sizes(failures, browser, page, png, name, scenario["sizes"][1],
+                                  args.keep, args.scaler)
+
+            page.run(visit["keys"], on_snap)
             browser.wait_for("Module.web.ended !== null && "
                              "!document.getElementById('ended').hidden",
                              what="the program's end")
