@@ -63,7 +63,8 @@ const AxisShares& sharesFor(AxisShares& kept, int n, int target) {
 }
 
 // Source rows across the target width, channel by channel in fixed point; the last two asked
-// for are kept, as consecutive target rows mostly share theirs.
+// for are kept, as consecutive target rows mostly share theirs. A row returned stays valid
+// until two other rows have been asked for.
 struct RowCache {
   std::vector<uint32_t> rows[2];
   int index[2] = {-1, -1};
@@ -73,14 +74,17 @@ struct RowCache {
 const uint32_t* acrossRow(RowCache& cache, const pc::Frame& source, const AxisShares& columns,
                           int sy) {
   for (int i = 0; i < 2; ++i) {
-    if (cache.index[i] == sy) return cache.rows[i].data();
+    if (cache.index[i] == sy) {
+      cache.older = 1 - i;   // so that the next row asked for never takes this one's place
+      return cache.rows[i].data();
+    }
   }
   const int slot = cache.older;
   cache.older = 1 - slot;
   cache.index[slot] = sy;
   std::vector<uint32_t>& row = cache.rows[slot];
   const size_t w = static_cast<size_t>(columns.target);
-  row.assign(w * 3, 0);
+  row.resize(w * 3);   // every value is written below
   const uint32_t* line = &source.pixels[static_cast<size_t>(sy) * static_cast<size_t>(source.width)];
   for (size_t x = 0; x < w; ++x) {
     uint32_t r = 0, g = 0, b = 0;
@@ -98,9 +102,22 @@ const uint32_t* acrossRow(RowCache& cache, const pc::Frame& source, const AxisSh
   return row.data();
 }
 
-// source scaled into the rectangle place of out (which lies inside out).
+void fillRect(pc::Frame& frame, const PictureRect& rect, uint32_t colour) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const auto start = static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                       static_cast<size_t>(rect.x);
+    std::fill_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(start), rect.width, colour);
+  }
+}
+
+// source scaled into the rectangle place of out (which lies inside out). Every pixel of the
+// rectangle is written.
 void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out) {
-  if (source.width <= 0 || source.height <= 0 || place.width <= 0 || place.height <= 0) return;
+  if (place.width <= 0 || place.height <= 0) return;
+  if (source.width <= 0 || source.height <= 0) {
+    fillRect(out, place, 0);
+    return;
+  }
   static AxisShares keptColumns, keptRows;
   const AxisShares& columns = sharesFor(keptColumns, source.width, place.width);
   const AxisShares& rows = sharesFor(keptRows, source.height, place.height);
@@ -128,11 +145,43 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
       std::copy_n(target - out.width, w, target);
       continue;
     }
-    std::fill(sums.begin(), sums.end(), 0);
-    for (size_t i = rows.first[row]; i < rows.first[row + 1]; ++i) {
-      const Share& share = rows.shares[i];
-      const uint32_t* across = acrossRow(cache, source, columns, share.source);
-      for (size_t c = 0; c < w * 3; ++c) sums[c] += static_cast<uint64_t>(across[c]) * share.weight;
+    const Share* shares = &rows.shares[rows.first[row]];
+    const size_t count = rows.first[row + 1] - rows.first[row];
+    // A row within one source row (the other half of those left): its whole weight times the
+    // row across, rounded, is the row across rounded by the one weight's bits alone.
+    if (count == 1 && shares[0].weight == wholeWeight) {
+      const uint32_t* across = acrossRow(cache, source, columns, shares[0].source);
+      constexpr uint32_t halfWeight = wholeWeight / 2;
+      for (size_t x = 0; x < w; ++x) {
+        const auto level = [&](size_t c) { return (across[3 * x + c] + halfWeight) >> weightBits; };
+        target[x] = level(0) << 16 | level(1) << 8 | level(2);
+      }
+      continue;
+    }
+    // Across two source rows (the rest, but where the picture is smaller than the screen):
+    // in one pass.
+    if (count == 2) {
+      const uint32_t* upper = acrossRow(cache, source, columns, shares[0].source);
+      const uint32_t* lower = acrossRow(cache, source, columns, shares[1].source);
+      const uint64_t upperWeight = shares[0].weight, lowerWeight = shares[1].weight;
+      for (size_t x = 0; x < w; ++x) {
+        const auto level = [&](size_t c) {
+          const size_t i = 3 * x + c;
+          return static_cast<uint32_t>(
+              (upper[i] * upperWeight + lower[i] * lowerWeight + half) >> (2 * weightBits));
+        };
+        target[x] = level(0) << 16 | level(1) << 8 | level(2);
+      }
+      continue;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t* across = acrossRow(cache, source, columns, shares[i].source);
+      const uint64_t weight = shares[i].weight;
+      if (i == 0) {
+        for (size_t c = 0; c < w * 3; ++c) sums[c] = across[c] * weight;
+      } else {
+        for (size_t c = 0; c < w * 3; ++c) sums[c] += across[c] * weight;
+      }
     }
     for (size_t x = 0; x < w; ++x) {
       const auto level = [&](size_t c) {
@@ -143,10 +192,11 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
   }
 }
 
+// The pixels are left as they were where the size is the same: the callers write them all.
 void resize(pc::Frame& frame, int width, int height) {
   frame.width = std::max(width, 0);
   frame.height = std::max(height, 0);
-  frame.pixels.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0);
+  frame.pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
 }
 
 }  // namespace
@@ -167,7 +217,14 @@ void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out) 
 
 void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, pc::Frame& out) {
   resize(out, windowWidth, windowHeight);
-  scaleInto(source, placePicture(out.width, out.height), out);
+  const PictureRect place = placePicture(out.width, out.height);
+  // Black around the picture: the bands above and below it, and beside it.
+  fillRect(out, {0, 0, out.width, place.y}, 0);
+  fillRect(out, {0, place.y + place.height, out.width, out.height - place.y - place.height}, 0);
+  fillRect(out, {0, place.y, place.x, place.height}, 0);
+  fillRect(out, {place.x + place.width, place.y, out.width - place.x - place.width, place.height},
+           0);
+  scaleInto(source, place, out);
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,6 +113,35 @@ TEST(WindowScale, TheWindowIsBlackAroundThePicture) {
   EXPECT_EQ(at(window, 130, 0), 0x00AA00u);
   EXPECT_EQ(at(window, 769, 479), 0x00AA00u);
   EXPECT_EQ(at(window, 770, 240), 0u);
+}
+
+// The hosts compose into the same frame again and again: what it held before never shows, around
+// the picture, in it, or where there is no screen to show.
+TEST(WindowScale, AFrameComposedAgainKeepsNothingOfBefore) {
+  pc::Frame source = blank(640, 350);
+  for (size_t i = 0; i < source.pixels.size(); ++i) {
+    source.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  }
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{900, 480}, Case{1024, 900}, Case{977, 733}, Case{640, 480}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    pc::Frame fresh, reused = blank(c.w, c.h);
+    for (uint32_t& p : reused.pixels) p = 0xFF00FF;
+    host::composeWindow(source, c.w, c.h, fresh);
+    host::composeWindow(source, c.w, c.h, reused);
+    EXPECT_EQ(reused.pixels, fresh.pixels);
+    fresh = pc::Frame{};
+    for (uint32_t& p : reused.pixels) p = 0xFF00FF;
+    host::scaleFrame(source, c.w, c.h, fresh);
+    host::scaleFrame(source, c.w, c.h, reused);
+    EXPECT_EQ(reused.pixels, fresh.pixels);
+  }
+  pc::Frame window = blank(900, 480);
+  for (uint32_t& p : window.pixels) p = 0xFF00FF;
+  host::composeWindow(pc::Frame{}, 900, 480, window);
+  EXPECT_EQ(window.pixels, blank(900, 480).pixels);
 }
 
 }  // namespace
