@@ -1,6 +1,7 @@
 """Figures of the web page in headless Chromium: the size of its files, the time from opening
-the page to its first frame, and a typed character's time from the key event to the painted
-canvas. Run it where only loopback exists, as the page's test does:
+the page to its first frame, a typed character's time from the key event to the painted canvas,
+and the time to compose the canvas for a new frame at common viewport sizes. Run it where only
+loopback exists, as the page's test does:
 
     tests/web/isolated.sh python3 -B bench/web_page.py build-web
 """
@@ -75,6 +76,39 @@ def key_latency(server, count):
             len(times)))
 
 
+def compose_times(server, program, viewport, scale, count):
+    """Each typed key changes the frame: the web host composes the canvas anew (scaleFrame and
+    the RGBA copy) and puts it into the canvas."""
+    browser = devtools.Browser(arguments=["--force-device-scale-factor=%s" % scale])
+    try:
+        browser.send("Emulation.setDeviceMetricsOverride", {
+            "width": viewport[0], "height": viewport[1], "deviceScaleFactor": 0,
+            "mobile": False})
+        browser.navigate(server.url("index.html?program=" + program))
+        browser.wait_for(FIRST_FRAME, timeout=60)
+        browser.evaluate("document.getElementById('screen').focus()")
+        page = web_test.Page(browser)
+        page.wait_until_settled()
+        browser.evaluate("Module.web.stats.composed.length = 0")
+        for i in range(count):
+            if program == "tavo":
+                page.type_text("abcdefghijklmnopqrstuvwxyz"[i % 26])
+            else:
+                page.press("ArrowRight", "ArrowRight", 39)   # the frame moves to the next glyph
+            page.wait_until_settled()
+        composed = browser.evaluate("Module.web.stats.composed")
+        size = browser.evaluate("[innerWidth, innerHeight, devicePixelRatio]")
+    finally:
+        browser.close()
+    sizes = sorted({(c["width"], c["height"]) for c in composed})
+    compose = sorted(c["composeMs"] for c in composed)
+    paint = sorted(c["paintMs"] for c in composed)
+    print("  %s, viewport %dx%d at %sx, canvas %s: compose median %.1f ms (max %.1f), "
+          "putImageData median %.1f ms (%d frames)" % (
+              program, size[0], size[1], size[2], ", ".join("%dx%d" % s for s in sizes),
+              statistics.median(compose), compose[-1], statistics.median(paint), len(compose)))
+
+
 def main():
     site = sys.argv[1] if len(sys.argv) > 1 else "build-web"
     web_test.bring_loopback_up()
@@ -86,6 +120,10 @@ def main():
             first_frames(server, program, 5)
         print("tavo, typing:")
         key_latency(server, 40)
+        print("composing the canvas for a new frame:")
+        for program in ("tavo", "fontedit"):
+            for viewport, scale in (((1920, 1080), 1), ((1280, 800), 1), ((1280, 800), 2)):
+                compose_times(server, program, viewport, scale, 30)
     finally:
         server.close()
 

@@ -110,8 +110,19 @@ void fillRect(pc::Frame& frame, const PictureRect& rect, uint32_t colour) {
   }
 }
 
+// A pixel's levels as the order asks.
+template <PixelOrder order>
+uint32_t pack(uint32_t r, uint32_t g, uint32_t b) {
+  if constexpr (order == PixelOrder::rgba) {
+    return 0xFF000000u | b << 16 | g << 8 | r;
+  } else {
+    return r << 16 | g << 8 | b;
+  }
+}
+
 // source scaled into the rectangle place of out (which lies inside out). Every pixel of the
 // rectangle is written.
+template <PixelOrder order>
 void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out) {
   if (place.width <= 0 || place.height <= 0) return;
   if (source.width <= 0 || source.height <= 0) {
@@ -154,7 +165,7 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
       constexpr uint32_t halfWeight = wholeWeight / 2;
       for (size_t x = 0; x < w; ++x) {
         const auto level = [&](size_t c) { return (across[3 * x + c] + halfWeight) >> weightBits; };
-        target[x] = level(0) << 16 | level(1) << 8 | level(2);
+        target[x] = pack<order>(level(0), level(1), level(2));
       }
       continue;
     }
@@ -170,7 +181,7 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
           return static_cast<uint32_t>(
               (upper[i] * upperWeight + lower[i] * lowerWeight + half) >> (2 * weightBits));
         };
-        target[x] = level(0) << 16 | level(1) << 8 | level(2);
+        target[x] = pack<order>(level(0), level(1), level(2));
       }
       continue;
     }
@@ -187,7 +198,7 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
       const auto level = [&](size_t c) {
         return static_cast<uint32_t>((sums[3 * x + c] + half) >> (2 * weightBits));
       };
-      target[x] = level(0) << 16 | level(1) << 8 | level(2);
+      target[x] = pack<order>(level(0), level(1), level(2));
     }
   }
 }
@@ -210,9 +221,15 @@ PictureRect placePicture(int windowWidth, int windowHeight) {
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
-void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out) {
+void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out,
+                PixelOrder order) {
   resize(out, width, height);
-  scaleInto(source, {0, 0, out.width, out.height}, out);
+  const PictureRect whole{0, 0, out.width, out.height};
+  if (order == PixelOrder::rgba) {
+    scaleInto<PixelOrder::rgba>(source, whole, out);
+  } else {
+    scaleInto<PixelOrder::xrgb>(source, whole, out);
+  }
 }
 
 void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, pc::Frame& out) {
@@ -224,7 +241,7 @@ void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, p
   fillRect(out, {0, place.y, place.x, place.height}, 0);
   fillRect(out, {place.x + place.width, place.y, out.width - place.x - place.width, place.height},
            0);
-  scaleInto(source, place, out);
+  scaleInto<PixelOrder::xrgb>(source, place, out);
 }
 
 }  // namespace host

@@ -18,11 +18,17 @@ struct PictureRect {
 // The largest 4:3 rectangle centred in a width x height window.
 PictureRect placePicture(int windowWidth, int windowHeight);
 
+// How scaleFrame's pixels hold their levels: 0x00RRGGBB as a pc::Frame does, or the bytes R, G,
+// B, 255 one after the other in memory (as a browser's ImageData holds them, on a little-endian
+// machine such as wasm: 0xFFBBGGRR), which spares the web host a pass over the picture.
+enum class PixelOrder { xrgb, rgba };
+
 // source scaled to width x height (both at least 1): each pixel first repeated the largest whole
 // number of times that fits in each direction, then that image brought to the target size by
 // area, so that a target pixel straddling two of its pixels mixes them in proportion. Every
 // source column and row keeps its share of the picture: none is dropped or doubled unevenly.
-void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out);
+void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out,
+                PixelOrder order = PixelOrder::xrgb);
 
 // The whole window: black, with source scaled into placePicture's rectangle.
 void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, pc::Frame& out);

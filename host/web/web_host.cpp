@@ -257,14 +257,13 @@ class WebHost final : public pc::Host {
       shownWidth_ = frame_.width;
       shownHeight_ = frame_.height;
     }
-    scaleFrame(frame_, size.width, size.height, scaled_);
-    toRgba(scaled_.pixels, canvasRgba_);
+    scaleFrame(frame_, size.width, size.height, canvasRgba_, PixelOrder::rgba);
     shownSize_ = size;
-    paintCanvas(canvasRgba_.data(), scaled_.width, scaled_.height, screenRgba_.data(),
-                shownWidth_, shownHeight_, emscripten_get_now() - start);
+    paintCanvas(canvasRgba_.pixels.data(), canvasRgba_.width, canvasRgba_.height,
+                screenRgba_.data(), shownWidth_, shownHeight_, emscripten_get_now() - start);
   }
 
-  // 0x00RRGGBB pixels as the bytes R, G, B, 255 that ImageData holds (wasm is little-endian).
+  // 0x00RRGGBB pixels as the bytes R, G, B, 255 that ImageData holds (PixelOrder::rgba).
   static void toRgba(const std::vector<uint32_t>& pixels, std::vector<uint32_t>& rgba) {
     rgba.resize(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -296,11 +295,13 @@ class WebHost final : public pc::Host {
     tellSettled(mouseHeight(m));
   }
 
-  pc::Frame frame_, scaled_;
+  pc::Frame frame_;
   std::vector<uint32_t> shown_;
   int shownWidth_ = 0, shownHeight_ = 0;
   CanvasSize shownSize_;
-  std::vector<uint32_t> screenRgba_, canvasRgba_;   // the page reads both, between presents
+  // In the page's RGBA order; the page reads both between presents.
+  pc::Frame canvasRgba_;
+  std::vector<uint32_t> screenRgba_;
   std::string shownDirectory_, shownDosDirectory_;
   uint64_t retrace_ = 0;
   bool clearRead_ = false;

@@ -144,4 +144,24 @@ TEST(WindowScale, AFrameComposedAgainKeepsNothingOfBefore) {
   EXPECT_EQ(window.pixels, blank(900, 480).pixels);
 }
 
+// The web page's canvas takes its pixels in the browser's byte order: the same levels.
+TEST(WindowScale, TheBrowsersOrderHoldsTheSameLevels) {
+  pc::Frame source = blank(640, 200);
+  for (size_t i = 0; i < source.pixels.size(); ++i) {
+    source.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  }
+  for (const int width : {640, 977, 1350}) {
+    const int height = width * 3 / 4;
+    pc::Frame xrgb, rgba;
+    host::scaleFrame(source, width, height, xrgb);
+    host::scaleFrame(source, width, height, rgba, host::PixelOrder::rgba);
+    ASSERT_EQ(rgba.pixels.size(), xrgb.pixels.size());
+    for (size_t i = 0; i < xrgb.pixels.size(); ++i) {
+      const uint32_t p = xrgb.pixels[i];
+      ASSERT_EQ(rgba.pixels[i], 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF))
+          << width << " at " << i;
+    }
+  }
+}
+
 }  // namespace
