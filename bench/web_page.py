@@ -1,6 +1,6 @@
 """Figures of the web page in headless Chromium: the size of its files, the time from opening
 the page to its first frame, a typed character's time from the key event to the painted canvas,
-and the time to compose the canvas for a new frame at common viewport sizes. Run it where only
+and the time to compose the canvas for a typed key and whole, at common viewport sizes. Run it where only
 loopback exists, as the page's test does:
 
     tests/web/isolated.sh python3 -B bench/web_page.py build-web
@@ -77,13 +77,17 @@ def key_latency(server, count):
 
 
 def compose_times(server, program, viewport, scale, count):
-    """Each typed key changes the frame: the web host composes the canvas anew (scaleFrame and
-    the RGBA copy) and puts it into the canvas."""
+    """A typed key changes a few rows of the frame: the web host composes those rows of the
+    canvas again and puts them in. A new size (or a new screen) composes all of it: here the
+    viewport's height changes by a pixel, back and forth."""
     browser = devtools.Browser(arguments=["--force-device-scale-factor=%s" % scale])
-    try:
+
+    def view(height):
         browser.send("Emulation.setDeviceMetricsOverride", {
-            "width": viewport[0], "height": viewport[1], "deviceScaleFactor": 0,
-            "mobile": False})
+            "width": viewport[0], "height": height, "deviceScaleFactor": 0, "mobile": False})
+
+    try:
+        view(viewport[1])
         browser.navigate(server.url("index.html?program=" + program))
         browser.wait_for(FIRST_FRAME, timeout=60)
         browser.evaluate("document.getElementById('screen').focus()")
@@ -96,17 +100,25 @@ def compose_times(server, program, viewport, scale, count):
             else:
                 page.press("ArrowRight", "ArrowRight", 39)   # the frame moves to the next glyph
             page.wait_until_settled()
-        composed = browser.evaluate("Module.web.stats.composed")
-        size = browser.evaluate("[innerWidth, innerHeight, devicePixelRatio]")
+        keys = browser.evaluate("Module.web.stats.composed.splice(0)")
+        for i in range(count):
+            view(viewport[1] - 1 + i % 2)
+            web_test.wait_to_fit(browser)
+        whole = browser.evaluate("Module.web.stats.composed.splice(0)")
+        ratio = browser.evaluate("devicePixelRatio")
     finally:
         browser.close()
-    sizes = sorted({(c["width"], c["height"]) for c in composed})
-    compose = sorted(c["composeMs"] for c in composed)
-    paint = sorted(c["paintMs"] for c in composed)
-    print("  %s, viewport %dx%d at %sx, canvas %s: compose median %.1f ms (max %.1f), "
-          "putImageData median %.1f ms (%d frames)" % (
-              program, size[0], size[1], size[2], ", ".join("%dx%d" % s for s in sizes),
-              statistics.median(compose), compose[-1], statistics.median(paint), len(compose)))
+    print("  %s, viewport %dx%d at %sx:" % (program, viewport[0], viewport[1], ratio))
+    for label, composed in (("a key", keys), ("all of it", whole)):
+        sizes = sorted({(c["width"], c["height"]) for c in composed})
+        compose = sorted(c["composeMs"] for c in composed)
+        paint = sorted(c["paintMs"] for c in composed)
+        rows = statistics.median(c["rows"] for c in composed)
+        print("    %-9s canvas %s, %d rows put: compose median %.1f ms (max %.1f), "
+              "putImageData median %.1f ms (%d frames)" % (
+                  label, " or ".join("%dx%d" % s for s in sizes), rows,
+                  statistics.median(compose), compose[-1], statistics.median(paint),
+                  len(compose)))
 
 
 def main():
@@ -120,7 +132,7 @@ def main():
             first_frames(server, program, 5)
         print("tavo, typing:")
         key_latency(server, 40)
-        print("composing the canvas for a new frame:")
+        print("composing the canvas:")
         for program in ("tavo", "fontedit"):
             for viewport, scale in (((1920, 1080), 1), ((1280, 800), 1), ((1280, 800), 2)):
                 compose_times(server, program, viewport, scale, 30)

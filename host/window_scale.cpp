@@ -121,14 +121,17 @@ uint32_t pack(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 // source scaled into the rectangle place of out (which lies inside out). Every pixel of the
-// rectangle is written.
+// rectangle is written, or with changedRows (a flag for each source row) only the rows that one
+// of those reaches, the others keeping what they hold. Returns the rows of the rectangle written.
 template <PixelOrder order>
-void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out) {
-  if (place.width <= 0 || place.height <= 0) return;
+RowRange scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out,
+                   const std::vector<bool>* changedRows = nullptr) {
+  if (place.width <= 0 || place.height <= 0) return {};
   if (source.width <= 0 || source.height <= 0) {
     fillRect(out, place, 0);
-    return;
+    return {0, place.height};
   }
+  RowRange written;
   static AxisShares keptColumns, keptRows;
   const AxisShares& columns = sharesFor(keptColumns, source.width, place.width);
   const AxisShares& rows = sharesFor(keptRows, source.height, place.height);
@@ -148,6 +151,15 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
   };
   for (int y = 0; y < place.height; ++y) {
     const size_t row = static_cast<size_t>(y);
+    if (changedRows != nullptr) {
+      bool reached = false;
+      for (size_t i = rows.first[row]; i < rows.first[row + 1]; ++i) {
+        reached = reached || (*changedRows)[static_cast<size_t>(rows.shares[i].source)];
+      }
+      if (!reached) continue;
+    }
+    if (written.end == 0) written.first = y;
+    written.end = y + 1;
     const size_t start = (static_cast<size_t>(place.y) + row) * static_cast<size_t>(out.width);
     uint32_t* target = &out.pixels[start + static_cast<size_t>(place.x)];
     // A row made of the same source rows as the one above is the same row: most of them, at
@@ -201,6 +213,7 @@ void scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame& out
       target[x] = pack<order>(level(0), level(1), level(2));
     }
   }
+  return written;
 }
 
 // The pixels are left as they were where the size is the same: the callers write them all.
@@ -219,6 +232,17 @@ PictureRect placePicture(int windowWidth, int windowHeight) {
     width = windowHeight * 4 / 3;
   }
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+RowRange rescaleChangedRows(const pc::Frame& source, const std::vector<bool>& changedRows,
+                            pc::Frame& out, PixelOrder order) {
+  // Rows that do not match the source are no partial change: the whole picture again.
+  const std::vector<bool>* changed =
+      changedRows.size() == static_cast<size_t>(std::max(source.height, 0)) ? &changedRows
+                                                                            : nullptr;
+  const PictureRect whole{0, 0, out.width, out.height};
+  if (order == PixelOrder::rgba) return scaleInto<PixelOrder::rgba>(source, whole, out, changed);
+  return scaleInto<PixelOrder::xrgb>(source, whole, out, changed);
 }
 
 void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out,

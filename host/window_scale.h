@@ -3,6 +3,8 @@
 // web host fills its canvas with what scaleFrame gives for the canvas's size in device pixels,
 // so tests can compute what either must show from a script host's snapshot.
 #pragma once
+#include <vector>
+
 #include "pc/render.h"
 
 namespace host {
@@ -29,6 +31,20 @@ enum class PixelOrder { xrgb, rgba };
 // source column and row keeps its share of the picture: none is dropped or doubled unevenly.
 void scaleFrame(const pc::Frame& source, int width, int height, pc::Frame& out,
                 PixelOrder order = PixelOrder::xrgb);
+
+// Rows of a picture, first to end (not included).
+struct RowRange {
+  int first = 0, end = 0;
+};
+
+// out, which holds scaleFrame(before, width, height, out, order) for a screen before of
+// source's size, brought to scaleFrame(source, width, height, out, order), where source differs
+// from before only in the rows flagged in changedRows (one flag for each row of source): only
+// the picture's rows those reach are composed again, as a typed key changes a line or two.
+// Returns the rows written (none when nothing changed). With changedRows of another size than
+// source's rows, every row is composed again.
+RowRange rescaleChangedRows(const pc::Frame& source, const std::vector<bool>& changedRows,
+                            pc::Frame& out, PixelOrder order = PixelOrder::xrgb);
 
 // The whole window: black, with source scaled into placePicture's rectangle.
 void composeWindow(const pc::Frame& source, int windowWidth, int windowHeight, pc::Frame& out);

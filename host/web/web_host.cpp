@@ -69,9 +69,11 @@ EM_JS(double, pageRetraces, (), { return Module.web.retraces; });
 EM_JS(void, tellMinimumSize, (int width, int height), { Module.web.setMinimumSize(width, height); });
 EM_JS(void, pageCanvasSize, (CanvasSize* out), { Module.web.canvasSizeInto(out); });
 // The canvas's pixels, and the screen's own (unscaled) that they were made from.
-EM_JS(void, paintCanvas, (const uint32_t* rgba, int width, int height, const uint32_t* screenRgba,
-                          int screenWidth, int screenHeight, double composeMs),
-      { Module.web.paint(rgba, width, height, screenRgba, screenWidth, screenHeight, composeMs); });
+EM_JS(void, paintCanvas, (const uint32_t* rgba, int width, int height, int firstRow, int endRow,
+                          const uint32_t* screenRgba, int screenWidth, int screenHeight,
+                          double composeMs),
+      { Module.web.paint(rgba, width, height, firstRow, endRow, screenRgba, screenWidth,
+                         screenHeight, composeMs); });
 EM_JS(void, tellSettled, (int mouseHeight), { Module.web.settled(mouseHeight); });
 EM_JS(void, tellDirectory, (const char* hostPath, const char* dosPath),
       { Module.web.setDirectory(UTF8ToString(hostPath), UTF8ToString(dosPath)); });
@@ -239,7 +241,8 @@ class WebHost final : public pc::Host {
   // [PRESENT] --------------------------------------------------------------------------------
   // The canvas holds one pixel for each of its device pixels, composed here by the window's
   // rule (scaleFrame) from the screen's frame. Composing costs milliseconds at large sizes, so
-  // it is done only when the frame or the canvas's size changed.
+  // it is done only when the frame or the canvas's size changed, and for a new frame at the
+  // same size only where its rows changed: a typed key changes a line or two.
   void present(pc::Machine& m) {
     lastPresent_ = emscripten_get_now();
     pc::renderScreen(m, frame_);
@@ -247,20 +250,34 @@ class WebHost final : public pc::Host {
     CanvasSize size;
     pageCanvasSize(&size);
     if (size.width <= 0 || size.height <= 0) size = {frame_.width, frame_.height};
-    const bool newFrame = frame_.width != shownWidth_ || frame_.height != shownHeight_ ||
-                          frame_.pixels != shown_;
+    const bool sameScreen = frame_.width == shownWidth_ && frame_.height == shownHeight_;
+    const bool newFrame = !sameScreen || frame_.pixels != shown_;
     if (!newFrame && size == shownSize_) return;
     const double start = emscripten_get_now();
+    RowRange rows{0, size.height};
+    if (sameScreen && size == shownSize_) {
+      const auto width = static_cast<size_t>(frame_.width);
+      changedRows_.resize(static_cast<size_t>(frame_.height));
+      for (size_t y = 0; y < changedRows_.size(); ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y * width);
+        changedRows_[y] = !std::equal(frame_.pixels.begin() + row,
+                                      frame_.pixels.begin() + row + frame_.width,
+                                      shown_.begin() + row);
+      }
+      rows = rescaleChangedRows(frame_, changedRows_, canvasRgba_, PixelOrder::rgba);
+    } else {
+      scaleFrame(frame_, size.width, size.height, canvasRgba_, PixelOrder::rgba);
+    }
     if (newFrame) {
       toRgba(frame_.pixels, screenRgba_);
       shown_ = frame_.pixels;
       shownWidth_ = frame_.width;
       shownHeight_ = frame_.height;
     }
-    scaleFrame(frame_, size.width, size.height, canvasRgba_, PixelOrder::rgba);
     shownSize_ = size;
-    paintCanvas(canvasRgba_.pixels.data(), canvasRgba_.width, canvasRgba_.height,
-                screenRgba_.data(), shownWidth_, shownHeight_, emscripten_get_now() - start);
+    paintCanvas(canvasRgba_.pixels.data(), canvasRgba_.width, canvasRgba_.height, rows.first,
+                rows.end, screenRgba_.data(), shownWidth_, shownHeight_,
+                emscripten_get_now() - start);
   }
 
   // 0x00RRGGBB pixels as the bytes R, G, B, 255 that ImageData holds (PixelOrder::rgba).
@@ -302,6 +319,7 @@ class WebHost final : public pc::Host {
   // In the page's RGBA order; the page reads both between presents.
   pc::Frame canvasRgba_;
   std::vector<uint32_t> screenRgba_;
+  std::vector<bool> changedRows_;
   std::string shownDirectory_, shownDosDirectory_;
   uint64_t retrace_ = 0;
   bool clearRead_ = false;

@@ -35,6 +35,7 @@ Module.web = (function () {
     lastSaved: null,     // host path of the file the program last wrote or put in place
     canvasSize: { width: 0, height: 0 },   // device pixels of the canvas's box
     screen: null,        // { pointer, width, height }: the screen's own RGBA pixels, unscaled
+    picture: null,       // { pointer, width, height }: the canvas's RGBA pixels, as composed
     stats: { firstFrame: null, firstPaint: null, keys: [], composed: [] },
     ended: null,
   };
@@ -264,19 +265,24 @@ Module.web = (function () {
     HEAP32[(out >> 2) + 1] = web.canvasSize.height;
   };
 
-  // rgba: the composed picture; screen: the screen's own pixels it was made from, which stay
-  // in place until the next paint (a test compares them with the script host's snapshots).
-  web.paint = function (rgba, width, height, screen, screenWidth, screenHeight, composeMs) {
+  // rgba: the composed picture, of which rows firstRow to endRow are new; screen: the screen's
+  // own pixels it was made from. Both stay in place until the next paint (a test compares the
+  // screen's with the script host's snapshots).
+  web.paint = function (rgba, width, height, firstRow, endRow, screen, screenWidth, screenHeight,
+                        composeMs) {
     const started = performance.now();
+    web.picture = { pointer: rgba, width, height };
     if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
+      canvas.width = width;   // which clears it: all of it is put
       canvas.height = height;
+      firstRow = 0;
+      endRow = height;
     }
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    putPicture(firstRow, endRow);
     web.screen = { pointer: screen, width: screenWidth, height: screenHeight };
     const now = performance.now();
-    web.stats.composed.push({ width, height, composeMs, paintMs: now - started });
+    web.stats.composed.push({ width, height, rows: endRow - firstRow, composeMs,
+                              paintMs: now - started });
     if (web.stats.composed.length > 200) web.stats.composed.shift();
     if (web.stats.firstFrame === null) {
       web.stats.firstFrame = now;
@@ -289,6 +295,20 @@ Module.web = (function () {
       paintedKey = key;
     }
   };
+
+  function putPicture(firstRow, endRow) {
+    const p = web.picture;
+    if (p === null || endRow <= firstRow) return;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, p.pointer, p.width * p.height * 4);
+    context.putImageData(new ImageData(pixels, p.width, p.height), 0, 0, 0, firstRow, p.width,
+                         endRow - firstRow);
+  }
+
+  // A browser may drop a canvas's pixels (a tab in the background, short of memory) and give
+  // it back cleared: the whole picture again, as later paints only put the rows that changed.
+  canvas.addEventListener('contextrestored', () => {
+    if (web.picture !== null) putPicture(0, web.picture.height);
+  });
 
   // A copy of the screen's unscaled RGBA pixels as last painted: { width, height, data }.
   web.screenPixels = function () {

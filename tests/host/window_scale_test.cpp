@@ -144,6 +144,69 @@ TEST(WindowScale, AFrameComposedAgainKeepsNothingOfBefore) {
   EXPECT_EQ(window.pixels, blank(900, 480).pixels);
 }
 
+// A key changes a few rows of the screen: composing only the picture's rows they reach gives
+// the picture composed whole, at sizes between and across whole repeats, larger and smaller
+// than the screen, and in both orders; the rows it says it wrote hold every change.
+TEST(WindowScale, RowsComposedAgainAreThePictureComposedWhole) {
+  pc::Frame before = blank(640, 200);
+  for (size_t i = 0; i < before.pixels.size(); ++i) {
+    before.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  }
+  pc::Frame after = before;
+  std::vector<bool> changed(200, false);
+  for (const int row : {0, 41, 42, 117, 199}) {
+    changed[static_cast<size_t>(row)] = true;
+    for (int x = 0; x < 640; x += 3) after.pixels[static_cast<size_t>(row * 640 + x)] ^= 0xFFFFFF;
+  }
+  struct Case {
+    int w, h;
+  };
+  for (const host::PixelOrder order : {host::PixelOrder::xrgb, host::PixelOrder::rgba}) {
+    for (const Case c : {Case{640, 480}, Case{977, 733}, Case{1350, 1013}, Case{1280, 600},
+                         Case{320, 150}}) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+      pc::Frame whole, rows, old;
+      host::scaleFrame(after, c.w, c.h, whole, order);
+      host::scaleFrame(before, c.w, c.h, rows, order);
+      old = rows;
+      const host::RowRange written = host::rescaleChangedRows(after, changed, rows, order);
+      EXPECT_EQ(rows.pixels, whole.pixels);
+      for (int y = 0; y < c.h; ++y) {
+        const auto row = [&](const pc::Frame& f) {
+          return std::vector<uint32_t>(f.pixels.begin() + y * c.w, f.pixels.begin() + (y + 1) * c.w);
+        };
+        if (row(old) != row(whole)) {
+          ASSERT_GE(y, written.first);
+          ASSERT_LT(y, written.end);
+        }
+      }
+    }
+  }
+  // Two rows of the middle changed: the rows written are theirs, and a row either side at most.
+  std::vector<bool> middle(200, false);
+  middle[41] = middle[42] = true;
+  for (const Case c : {Case{640, 480}, Case{1350, 1013}, Case{320, 150}}) {
+    pc::Frame picture;
+    host::scaleFrame(before, c.w, c.h, picture);
+    const host::RowRange written = host::rescaleChangedRows(after, middle, picture);
+    EXPECT_GE(written.first, 41 * c.h / 200 - 1) << c.w << "x" << c.h;
+    EXPECT_LE(written.end, 43 * c.h / 200 + 2) << c.w << "x" << c.h;
+    EXPECT_GT(written.end, written.first) << c.w << "x" << c.h;
+  }
+  // Nothing changed: nothing written. Flags that are not the screen's rows: all of it.
+  pc::Frame picture;
+  host::scaleFrame(after, 977, 733, picture);
+  const host::RowRange none = host::rescaleChangedRows(after, std::vector<bool>(200, false), picture);
+  EXPECT_EQ(none.end - none.first, 0);
+  for (uint32_t& p : picture.pixels) p = 0xFF00FF;
+  const host::RowRange all = host::rescaleChangedRows(after, std::vector<bool>(5, false), picture);
+  EXPECT_EQ(all.first, 0);
+  EXPECT_EQ(all.end, 733);
+  pc::Frame whole;
+  host::scaleFrame(after, 977, 733, whole);
+  EXPECT_EQ(picture.pixels, whole.pixels);
+}
+
 // The web page's canvas takes its pixels in the browser's byte order: the same levels.
 TEST(WindowScale, TheBrowsersOrderHoldsTheSameLevels) {
   pc::Frame source = blank(640, 200);
