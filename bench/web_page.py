@@ -1,7 +1,7 @@
 """Figures of the web page in headless Chromium: the size of its files, the time from opening
 the page to its first frame, a typed character's time from the key event to the painted canvas,
-and the time to compose the canvas for a typed key and whole, at common viewport sizes. Run it where only
-loopback exists, as the page's test does:
+and the time to compose the canvas for a typed key and whole, at common viewport sizes. Run it
+where only loopback exists, as the page's test does:
 
     tests/web/isolated.sh python3 -B bench/web_page.py build-web
 """

@@ -170,8 +170,8 @@ RowRange scaleInto(const pc::Frame& source, const PictureRect& place, pc::Frame&
     }
     const Share* shares = &rows.shares[rows.first[row]];
     const size_t count = rows.first[row + 1] - rows.first[row];
-    // A row within one source row (the other half of those left): its whole weight times the
-    // row across, rounded, is the row across rounded by the one weight's bits alone.
+    // A row within one source row: the row across times the whole weight, rounded, is the row
+    // across rounded by the weight's bits alone, with no wider sums.
     if (count == 1 && shares[0].weight == wholeWeight) {
       const uint32_t* across = acrossRow(cache, source, columns, shares[0].source);
       constexpr uint32_t halfWeight = wholeWeight / 2;

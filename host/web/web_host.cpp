@@ -66,7 +66,8 @@ static_assert(sizeof(CanvasSize) == 8, "web_host.js writes two 32-bit fields");
 EM_JS(int, takePageEvent, (PageEvent* out), { return Module.web.takeEvent(out); });
 EM_ASYNC_JS(void, waitInPage, (int wakeOn), { await Module.web.wait(wakeOn); });
 EM_JS(double, pageRetraces, (), { return Module.web.retraces; });
-EM_JS(void, tellMinimumSize, (int width, int height), { Module.web.setMinimumSize(width, height); });
+EM_JS(void, tellMinimumSize, (int width, int height),
+      { Module.web.setMinimumSize(width, height); });
 EM_JS(void, pageCanvasSize, (CanvasSize* out), { Module.web.canvasSizeInto(out); });
 // The canvas's pixels, and the screen's own (unscaled) that they were made from.
 EM_JS(void, paintCanvas, (const uint32_t* rgba, int width, int height, int firstRow, int endRow,

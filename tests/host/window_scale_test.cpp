@@ -173,7 +173,8 @@ TEST(WindowScale, RowsComposedAgainAreThePictureComposedWhole) {
       EXPECT_EQ(rows.pixels, whole.pixels);
       for (int y = 0; y < c.h; ++y) {
         const auto row = [&](const pc::Frame& f) {
-          return std::vector<uint32_t>(f.pixels.begin() + y * c.w, f.pixels.begin() + (y + 1) * c.w);
+          const auto begin = f.pixels.begin() + y * c.w;
+          return std::vector<uint32_t>(begin, begin + c.w);
         };
         if (row(old) != row(whole)) {
           ASSERT_GE(y, written.first);
@@ -196,7 +197,8 @@ TEST(WindowScale, RowsComposedAgainAreThePictureComposedWhole) {
   // Nothing changed: nothing written. Flags that are not the screen's rows: all of it.
   pc::Frame picture;
   host::scaleFrame(after, 977, 733, picture);
-  const host::RowRange none = host::rescaleChangedRows(after, std::vector<bool>(200, false), picture);
+  const host::RowRange none =
+      host::rescaleChangedRows(after, std::vector<bool>(200, false), picture);
   EXPECT_EQ(none.end - none.first, 0);
   for (uint32_t& p : picture.pixels) p = 0xFF00FF;
   const host::RowRange all = host::rescaleChangedRows(after, std::vector<bool>(5, false), picture);

@@ -345,14 +345,16 @@ def compare_snapshot(failures, browser, expected_png, name, keep, scaler):
     compare_canvas(failures, browser, expected_png, name, keep, scaler)
 
 
-# The canvas is its box in device pixels and holds exactly what scaleFrame makes of the screen
-# for that size, and the browser shows it so: no pixel of the screen is lost or doubled on the
-# way. The box is 4:3 (to the device pixel each way) and never smaller than 640 x 480.
+# The canvas holds as many pixels as its box has device pixels.
 FITS = """(%s).then((box) => { const c = document.getElementById('screen');
     return c.width === box[0] && c.height === box[1]; })""" % devtools.DEVICE_BOX
 
 
 def compare_canvas(failures, browser, expected_png, name, keep, scaler):
+    """The canvas is its box in device pixels and holds exactly what scaleFrame makes of the
+    snapshot for that size, and the browser shows it so: no pixel of the screen is lost or
+    doubled on the way. The box is 4:3 (to the device pixel each way) and never smaller than
+    640 x 480."""
     box = devtools.device_box(browser)
     width, height, rows = devtools.canvas_rgb(browser)
     size = "%dx%d" % (width, height)
@@ -399,6 +401,7 @@ def look_at_sizes(failures, browser, page, expected_png, name, sizes, keep, scal
     """The page in each viewport size or in full screen: the canvas follows its box."""
     for size in sizes:
         if size == FULL_SCREEN:
+            # The browser window's own size, in full screen and back.
             browser.send("Emulation.clearDeviceMetricsOverride")
             page.press("F11", "F11", 122)
             browser.wait_for("document.fullscreenElement !== null", what="full screen")
@@ -459,8 +462,8 @@ def main():
     server = devtools.StaticServer(args.site)
     browser = devtools.Browser(arguments=[
         "--force-device-scale-factor=%s" % scenario["device_scale"]])
-    view_at(browser, (1280, 800))
     try:
+        view_at(browser, (1280, 800))
         for number, visit in enumerate(scenario["visits"], 1):
             snapshots = os.path.join(work, "visit%d" % number)
             for name, data in visit.get("open", {}).items():
