@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bench/bench_table.h"
+#include "bench/editor_setup.h"
 #include "bench/floors.h"
 #include "editor/char_table_screen.h"
 #include "editor/display/display.h"
@@ -18,18 +19,10 @@ namespace {
 struct Bench {
   std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>();
   explicit Bench(int16_t height) {
-    pc::initMachine(*machine, pc::DosConfig{});
-    pc::attachMachine(machine.get());
     using namespace editor;
-    for (int c = 0; c < 256; ++c)
-      for (int r = 0; r < 8; ++r)
-        font.glyphRows[static_cast<size_t>(8 * c + r)] = static_cast<uint8_t>(c ^ (r * 37));
-    font.height = height;
+    benchsetup::startEditorScreen(*machine, nullptr, height);
     state.currentFontPath.assign("C:\\HP\\KESTRA\\HPFONT8.GRB");
     parameters.defaultFontPath.assign("C:\\HP\\KESTRA\\HPFONT8.GRB");
-    display::attachFont(font);
-    display::attachText(text);
-    display::setGraphicsMode();
     resetView();
   }
   ~Bench() { pc::attachMachine(nullptr); }

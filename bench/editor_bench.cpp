@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
+#include "bench/editor_setup.h"
 #include "bench/floors.h"
 #include "editor/blocks.h"
 #include "editor/display/display.h"
@@ -37,22 +38,13 @@ struct Bench {
   std::unique_ptr<floors::Planes> planes = std::make_unique<floors::Planes>();
 
   Bench(int16_t height, int length) {
-    pc::initMachine(*machine, pc::DosConfig{});
-    machine->host = &host;
-    pc::attachMachine(machine.get());
     using namespace editor;
-    for (int c = 0; c < 256; ++c)
-      for (int r = 0; r < 8; ++r)
-        font.glyphRows[static_cast<size_t>(8 * c + r)] = static_cast<uint8_t>(c ^ (r * 37));
-    font.height = height;
+    benchsetup::startEditorScreen(*machine, &host, height);
     for (int i = 0; i < buffer::textCapacity; ++i) {
       text.bytes[static_cast<size_t>(i)] =
           i % 105 == 104 ? buffer::lineFeed : static_cast<uint8_t>('A' + i % 26);
     }
     text.length = static_cast<int16_t>(length);
-    display::attachFont(font);
-    display::attachText(text);
-    display::setGraphicsMode();
     resetView();
     buffer::armLineMemo(text);   // as the key loop runs
   }

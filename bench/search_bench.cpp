@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bench/bench_table.h"
+#include "bench/editor_setup.h"
 #include "editor/blocks.h"
 #include "editor/display/display.h"
 #include "editor/editor.h"
@@ -59,17 +60,8 @@ struct Bench {
   std::string initial = startText();
 
   Bench() {
-    pc::initMachine(*machine, pc::DosConfig{});
-    machine->host = &host;
-    pc::attachMachine(machine.get());
     using namespace editor;
-    for (int c = 0; c < 256; ++c)
-      for (int r = 0; r < 8; ++r)
-        font.glyphRows[static_cast<size_t>(8 * c + r)] = static_cast<uint8_t>(c ^ (r * 37));
-    font.height = 8;
-    display::attachFont(font);
-    display::attachText(text);
-    display::setGraphicsMode();
+    benchsetup::startEditorScreen(*machine, &host, 8);
     search.searchString = pattern;
     search.replaceString = replacement;
     buffer::armLineMemo(text);   // as the key loop runs
