@@ -6,6 +6,7 @@
 // here under its own name and passes the call on to the library's. A call added to the window
 // host needs its line below, or the link fails naming the function.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <string>
@@ -66,6 +67,7 @@ void* libraryFunction(const char* name) {
   F(int, SDL_GetWindowDisplayIndex, (SDL_Window * window), (window))                              \
   F(void, SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))           \
   F(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))               \
+  F(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo* info), (window, info))    \
   F(int, SDL_PollEvent, (SDL_Event * event), (event))                                             \
   F(void, SDL_Quit, (void), ())                                                                   \
   F(void, SDL_RaiseWindow, (SDL_Window * window), (window))                                       \

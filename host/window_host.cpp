@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/window_scale.h"
+#include "host/x11_errors.h"
 #include "pc/cp437.h"
 #include "pc/host_input.h"
 #include "pc/keytable.h"
@@ -127,6 +128,13 @@ bool chooseVideoDriver(std::string& error) {
   return true;
 }
 
+// X11 is among the drivers SDL tries: the one chosen above, or named by the user.
+bool mayUseX11() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named == nullptr || *named == '\0') return isSet("DISPLAY");
+  return std::string_view(named).find("x11") != std::string_view::npos;
+}
+
 bool onRealDisplay(std::string& error) {
   if (isSet("SDL_VIDEODRIVER")) return true;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -144,6 +152,7 @@ class WindowHost final : public pc::Host {
 
   bool open(const char* title, std::string& error) {
     if (!chooseVideoDriver(error)) return false;
+    if (mayUseX11()) watchX11Errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
       if (const char* display = std::getenv("DISPLAY")) {
@@ -240,7 +249,10 @@ class WindowHost final : public pc::Host {
   void close() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) {
+      closingX11Window(x11Window(window_));
+      SDL_DestroyWindow(window_);
+    }
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
