@@ -208,7 +208,8 @@ TEST_F(WindowHostTest, ThePictureKeepsEveryPixelAtEverySize) {
   EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 900, 480)));
 
   keys({"Escape", "o"});
-  EXPECT_EQ(waitForEnd().exitStatus, 0);
+  const testsupport::ProgramRun run = waitForEnd();
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
 }
 
 // The close button asks "QUIT (O/N) ?" as Esc does; after no the text is still there to save;

@@ -207,7 +207,8 @@ TEST_P(TypedScreensTest, ShowWhatTheScriptHostShows) {
   // Out of the selector, then the quit question and its yes.
   ASSERT_TRUE(x->xdotool({"key", "Escape"}));
   ASSERT_TRUE(x->xdotool({"key", "--delay", "100", "Escape", "o"}));
-  EXPECT_EQ(testsupport::finishProgram(program).exitStatus, 0);
+  const testsupport::ProgramRun run = testsupport::finishProgram(program);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramsAndLayouts, TypedScreensTest,
@@ -232,7 +233,8 @@ TEST_F(WindowScreensTest, FonteditsCloseButtonAsksFirst) {
   EXPECT_TRUE(showsSoon(expectedWindow(p, asked, "asked", size), "close-asked"));
   EXPECT_TRUE(testsupport::programRunning(program));
   x->askToClose(window);
-  EXPECT_EQ(testsupport::finishProgram(program).exitStatus, 0);
+  const testsupport::ProgramRun run = testsupport::finishProgram(program);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
 }
 
 }  // namespace
