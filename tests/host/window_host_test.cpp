@@ -2,68 +2,34 @@
 // xdotool: keyboard layouts and dead keys, the picture at several window sizes and in full
 // screen, and the close button. Skipped where Xvfb, xdotool or setxkbmap is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/snapshot.h"
 #include "host/window_scale.h"
-#include "support/png_read.h"
 #include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "support/x11/window_test.h"
 #include "support/x11/x_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Image;
 
 const std::string tavo = std::string(TAVO_BUILD_DIR) + "/tavo";
 
-class WindowHostTest : public ::testing::Test {
+class WindowHostTest : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    const std::string missing = testsupport::XSession::missingTool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
-    x = std::make_unique<testsupport::XSession>();
-    if (!x->started()) GTEST_SKIP() << "Xvfb did not start";
-    // The bundled defaults, as a user's first start gets them.
-    std::error_code ec;
-    fs::create_directories(dir.file("home"), ec);
-    for (const auto& entry :
-         fs::directory_iterator(std::string(TAVO_BUILD_DIR) + "/tavo-defaults", ec)) {
-      fs::copy_file(entry.path(), fs::path(dir.file("home")) / entry.path().filename(), ec);
-    }
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
     dir.write("work/OUT.TXT", "");
-  }
-  void TearDown() override {
-    if (program.pid > 0) {
-      if (testsupport::programRunning(program)) ::kill(program.pid, SIGKILL);
-      testsupport::finishProgram(program);
-    }
   }
 
   testsupport::ProgramOptions options(bool window) const {
-    // The script host's sessions work in a directory of their own, so that what the window's
-    // session saved does not change what they load.
-    const std::string work = dir.file(window ? "work" : "scripted");
-    testsupport::ProgramOptions o;
-    o.environment = {{"TAVO_HOME", dir.file("home")}, {"TAVO_DRIVE_C", work}};
-    if (window) {
-      o.environment.emplace_back("DISPLAY", x->displayName());
-      o.environment.push_back(testsupport::windowSanitizerOptions());
-      o.unset = {"TAVO_HOST", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    }
-    o.workingDirectory = work;
-    o.snapshotDirectory = dir.path();
+    testsupport::ProgramOptions o = sessionOptions(window);
     o.arguments = {"OUT.TXT"};
-    o.timeoutSeconds = 60;
     return o;
   }
 
@@ -86,39 +52,7 @@ class WindowHostTest : public ::testing::Test {
     dir.write("scripted/OUT.TXT", "");
     const testsupport::ProgramRun run = testsupport::runProgram(tavo, script, options(false));
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
-    const Image shot = testsupport::readPng(dir.file(snap + ".png"));
-    pc::Frame frame{shot.width, shot.height, shot.pixels};
-    pc::Frame window;
-    host::composeWindow(frame, width, height, window);
-    return Image{window.width, window.height, window.pixels};
-  }
-  // Waits for the window to show the picture: the host redraws after the events have come.
-  // WINDOW_TEST_SHOTS=dir keeps what was expected and what was shown when they differ.
-  bool showsSoon(const Image& expected, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      const Image shown = x->capture(window);
-      if (shown.width == expected.width && shown.height == expected.height &&
-          shown.pixels == expected.pixels)
-        return true;
-      if (std::chrono::steady_clock::now() >= deadline) {
-        keepShots(expected, shown);
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  void keepShots(const Image& expected, const Image& shown) {
-    const char* keep = std::getenv("WINDOW_TEST_SHOTS");
-    if (keep == nullptr) return;
-    static int count = 0;
-    const std::string stem = std::string(keep) + "/" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "-" + std::to_string(++count);
-    std::string error;
-    (void)host::writePng(stem + "-expected.png", expected.width, expected.height,
-                         expected.pixels, error);
-    (void)host::writePng(stem + "-shown.png", shown.width, shown.height, shown.pixels, error);
+    return snapshotInWindow(snap, width, height);
   }
   testsupport::WindowPlace placeSoon(const testsupport::WindowPlace& wanted) {
     testsupport::WindowPlace now;
@@ -129,11 +63,6 @@ class WindowHostTest : public ::testing::Test {
     }
     return now;
   }
-
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::XSession> x;
-  testsupport::StartedProgram program;
-  unsigned long window = 0;
 };
 
 // What each layout's keys type ends up in the text as the calculator's codes; a dead key and
@@ -193,19 +122,20 @@ TEST_F(WindowHostTest, ThePictureKeepsEveryPixelAtEverySize) {
   ASSERT_GE(first.width, host::minimumWindowWidth);
   ASSERT_GE(first.height, host::minimumWindowHeight);
   EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", first.width,
-                                       first.height)));
+                                       first.height), "first"));
 
   x->resize(window, 900, 400);
   const testsupport::WindowPlace small = placeSoon({first.x, first.y, 900, 480});
   EXPECT_EQ(small, (testsupport::WindowPlace{first.x, first.y, 900, 480}));
-  EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 900, 480)));
+  EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 900, 480), "small"));
 
   keys({"F11"});
   EXPECT_EQ(placeSoon({0, 0, 1280, 1024}), (testsupport::WindowPlace{0, 0, 1280, 1024}));
-  EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 1280, 1024)));
+  EXPECT_TRUE(
+      showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 1280, 1024), "full-screen"));
   keys({"F11"});
   EXPECT_EQ(placeSoon(small), small);
-  EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 900, 480)));
+  EXPECT_TRUE(showsSoon(expectedWindow("<snap start> <Esc> \"o\"", "start", 900, 480), "back"));
 
   keys({"Escape", "o"});
   const testsupport::ProgramRun run = waitForEnd();
@@ -226,14 +156,15 @@ TEST_F(WindowHostTest, TheCloseButtonAsksBeforeTheTextIsLost) {
                           shown.height);
   };
   keys({"H", "i"});
-  ASSERT_TRUE(showsSoon(screen("\"Hi\"", "typed")));
+  ASSERT_TRUE(showsSoon(screen("\"Hi\"", "typed"), "typed"));
   x->askToClose(window);
-  ASSERT_TRUE(showsSoon(screen("\"Hi\" <close>", "asked")));
+  ASSERT_TRUE(showsSoon(screen("\"Hi\" <close>", "asked"), "asked"));
   keys({"n", "F10", "s", "Return"});
-  ASSERT_TRUE(showsSoon(screen("\"Hi\" <close> \"n\" <F10> <s> <Enter>", "saved")));
+  ASSERT_TRUE(showsSoon(screen("\"Hi\" <close> \"n\" <F10> <s> <Enter>", "saved"), "saved"));
   EXPECT_EQ(dir.read("work/OUT.TXT"), "Hi");
   x->askToClose(window);   // the save's message ends, and the question comes
-  ASSERT_TRUE(showsSoon(screen("\"Hi\" <close> \"n\" <F10> <s> <Enter> <close>", "again")));
+  ASSERT_TRUE(
+      showsSoon(screen("\"Hi\" <close> \"n\" <F10> <s> <Enter> <close>", "again"), "again"));
   EXPECT_TRUE(testsupport::programRunning(program));
   x->askToClose(window);
   const testsupport::ProgramRun run = waitForEnd();

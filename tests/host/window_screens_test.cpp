@@ -4,28 +4,21 @@
 // graphics mode, then each program's text-mode file selector. And fontedit's close button.
 // Skipped where Xvfb, xdotool or setxkbmap is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
-#include "host/snapshot.h"
 #include "host/window_scale.h"
-#include "support/png_read.h"
 #include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "support/x11/window_test.h"
 #include "support/x11/x_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Image;
 
 // One step, as xdotool types it in the window and as the script host replays it.
@@ -72,47 +65,19 @@ const Program& programNamed(const std::string& name) {
   return name == "fontedit" ? fontedit : tavo;
 }
 
-class WindowScreensTest : public ::testing::Test {
+class WindowScreensTest : public testsupport::WindowTest {
  protected:
+  // The window's session and the script host's work in directories of their own with the same
+  // files, so that both list the same names.
   void SetUp() override {
-    const std::string missing = testsupport::XSession::missingTool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
-    x = std::make_unique<testsupport::XSession>();
-    if (!x->started()) GTEST_SKIP() << "Xvfb did not start";
-    std::error_code ec;
-    fs::create_directories(dir.file("home"), ec);
-    for (const auto& entry :
-         fs::directory_iterator(std::string(TAVO_BUILD_DIR) + "/tavo-defaults", ec)) {
-      fs::copy_file(entry.path(), fs::path(dir.file("home")) / entry.path().filename(), ec);
-    }
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* where : {"work", "scripted"}) {
       dir.write(std::string(where) + "/NOTE.TXT", "note");
       dir.write(std::string(where) + "/OTHER.STR", "other");
     }
   }
-  void TearDown() override {
-    if (program.pid > 0) {
-      if (testsupport::programRunning(program)) ::kill(program.pid, SIGKILL);
-      testsupport::finishProgram(program);
-    }
-  }
 
-  // The window's session and the script host's work in directories of their own with the same
-  // files, so that both list the same names.
-  testsupport::ProgramOptions options(bool window) const {
-    const std::string work = dir.file(window ? "work" : "scripted");
-    testsupport::ProgramOptions o;
-    o.environment = {{"TAVO_HOME", dir.file("home")}, {"TAVO_DRIVE_C", work}};
-    if (window) {
-      o.environment.emplace_back("DISPLAY", x->displayName());
-      o.environment.push_back(testsupport::windowSanitizerOptions());
-      o.unset = {"TAVO_HOST", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    }
-    o.workingDirectory = work;
-    o.snapshotDirectory = dir.path();
-    o.timeoutSeconds = 60;
-    return o;
-  }
   static std::string binary(const Program& p) { return std::string(TAVO_BUILD_DIR) + "/" + p.name; }
 
   // The script host's screen after the steps, as a window of this size shows it.
@@ -122,20 +87,17 @@ class WindowScreensTest : public ::testing::Test {
     for (const Step& s : steps) script += s.script + " ";
     script += "<snap " + snap + ">";
     // The script ends with the screen: the program then wants a key (status 3).
-    const testsupport::ProgramRun run = testsupport::runProgram(binary(p), script, options(false));
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(binary(p), script, sessionOptions(false));
     EXPECT_EQ(run.exitStatus, 3) << run.stderrText;
-    const Image shot = testsupport::readPng(dir.file(snap + ".png"));
-    pc::Frame frame{shot.width, shot.height, shot.pixels};
-    pc::Frame window;
-    host::composeWindow(frame, size.width, size.height, window);
-    return Image{window.width, window.height, window.pixels};
+    return snapshotInWindow(snap, size.width, size.height);
   }
 
   // The program in its window, the pointer on the picture's top left cell (where the script
   // host's mouse is), the keyboard's focus on it.
   void startInWindow(const Program& p, const std::string& layout) {
     ASSERT_TRUE(x->setLayout(layout));
-    program = testsupport::startProgram(binary(p), "", options(true));
+    program = testsupport::startProgram(binary(p), "", sessionOptions(true));
     window = x->waitForWindow(p.name);
     ASSERT_NE(window, 0u) << "no window came";
     // A loaded server can refuse a move now and then; the script host's mouse is there.
@@ -153,39 +115,6 @@ class WindowScreensTest : public ::testing::Test {
   void type(std::span<const Step> steps) {
     for (const Step& s : steps) ASSERT_TRUE(x->xdotool(s.xdotool)) << s.script;
   }
-
-  // Waits for the window to show the picture. WINDOW_TEST_SHOTS=dir keeps what was expected and
-  // what was shown when they differ.
-  ::testing::AssertionResult showsSoon(const Image& expected, const std::string& what) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    Image shown;
-    for (;;) {
-      shown = x->capture(window);
-      if (shown.width == expected.width && shown.height == expected.height &&
-          shown.pixels == expected.pixels)
-        return ::testing::AssertionSuccess();
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    size_t differ = 0;
-    for (size_t i = 0; i < shown.pixels.size() && i < expected.pixels.size(); ++i)
-      differ += shown.pixels[i] != expected.pixels[i];
-    if (const char* keep = std::getenv("WINDOW_TEST_SHOTS")) {
-      const std::string stem = std::string(keep) + "/" + what;
-      std::string error;
-      (void)host::writePng(stem + "-expected.png", expected.width, expected.height,
-                           expected.pixels, error);
-      (void)host::writePng(stem + "-shown.png", shown.width, shown.height, shown.pixels, error);
-    }
-    return ::testing::AssertionFailure() << what << ": the " << shown.width << " x "
-                                         << shown.height << " window differs in " << differ
-                                         << " pixels";
-  }
-
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::XSession> x;
-  testsupport::StartedProgram program;
-  unsigned long window = 0;
 };
 
 class TypedScreensTest : public WindowScreensTest,
