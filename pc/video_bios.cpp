@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/cp437_glyphs.h"
+#include "pc/ega_registers.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -223,10 +224,12 @@ void setCursorPosition(Machine& m, uint8_t page, uint8_t row, uint8_t column) {
   if (page == m.video.activePage) updateHardwareCursor(m);
 }
 
+// The index is the attribute controller's register number: 0-15 the palette, 11h the overscan.
+// The others (mode control, plane enable, panning) are not modelled and are left alone.
 void setPaletteRegister(Machine& m, uint8_t index, uint8_t value) {
-  if (index < 16)
+  if (index < attrreg::paletteCount)
     m.ega.palette[index] = value & 0x3F;
-  else if (index == 16)
+  else if (index == attrreg::overscanColour)
     m.ega.overscan = value & 0x3F;
 }
 

@@ -46,7 +46,7 @@ void setVideoMode(Machine& m, uint8_t mode);
 bios::VideoModeInfo getVideoMode(const Machine& m);
 void selectActivePage(Machine& m, uint8_t page);   // a page the mode lacks is ignored
 void setCursorPosition(Machine& m, uint8_t page, uint8_t row, uint8_t column);
-void setPaletteRegister(Machine& m, uint8_t index, uint8_t value);   // index 16: overscan
+void setPaletteRegister(Machine& m, uint8_t index, uint8_t value);   // index 11h: overscan
 void readAllPalette(const Machine& m, std::span<uint8_t, 17> registers);
 void setAllPalette(Machine& m, std::span<const uint8_t, 17> registers);
 // Teletype output at the active page's cursor. CR, LF, BS and BEL act; every other byte is

@@ -132,8 +132,9 @@ TEST(VideoCursor, PositionIsKeptPerPageAndShownOnTheActiveOne) {
 TEST(VideoPalette, RegistersAreSetOneByOneOrAllAtOnce) {
   auto m = machineInMode(0x0E);
   pc::setPaletteRegister(*m, 2, 0x24);
-  pc::setPaletteRegister(*m, 16, 0x09);   // the border
-  pc::setPaletteRegister(*m, 17, 0x3F);   // no such register
+  pc::setPaletteRegister(*m, 0x11, 0x09);   // the border
+  pc::setPaletteRegister(*m, 0x10, 0x3F);   // mode control: no colour
+  pc::setPaletteRegister(*m, 0x12, 0x3F);   // plane enable: no colour
   std::array<uint8_t, 17> all{};
   pc::readAllPalette(*m, all);
   EXPECT_EQ(all, (std::array<uint8_t, 17>{0x00, 0x01, 0x24, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
