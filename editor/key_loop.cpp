@@ -12,8 +12,9 @@
 #include "editor/editor_state.h"
 #include "editor/file_commands.h"
 #include "editor/key_combos.h"
-#include "editor/later_commands.h"
 #include "editor/screen.h"
+#include "editor/search.h"
+#include "editor/styles.h"
 #include "hp48/pc_charset.h"
 #include "pc/services.h"
 

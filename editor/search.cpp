@@ -9,7 +9,6 @@
 #include "editor/display/display.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/later_commands.h"
 #include "editor/screen.h"
 #include "pc/keys.h"
 

@@ -24,4 +24,11 @@ bool searchNext(const pc::PString& pattern);
 // returns false when the block encloses no text, or when the text would pass its capacity.
 bool replaceBlock();
 
+// The key loop's search commands.
+void searchCommand();     // F7: asks for the search text, then searches
+void replaceCommand();    // F8: asks for the search and replace texts, then searches
+// CTRL (without ALT) and keyScan 0x1F, 0x13, 0x31 or 0x10: next match, replace, replace and go
+// on, replace all.
+void searchKeyCommand(uint8_t scan);
+
 }  // namespace editor

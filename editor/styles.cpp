@@ -8,7 +8,6 @@
 #include "editor/cursor_edits.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/later_commands.h"
 #include "editor/screen.h"
 
 namespace editor {

@@ -18,4 +18,7 @@ bool centreLines(int16_t width);
 // bottom line below them. Leaves the cursor on the last framed line.
 void frameLines(int16_t left, int16_t right);
 
+// F3: the styles menu, then the chosen style on the block's lines.
+void stylesMenu();
+
 }  // namespace editor
