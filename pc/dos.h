@@ -67,6 +67,9 @@ namespace dos::error {
 constexpr uint16_t notSameDevice = 17;
 }
 
+// Drives by number, A: being 0: C: holds the editor's home.
+constexpr uint8_t driveC = 2;
+
 struct Dos {
   static constexpr int driveCount = 4;
   static constexpr int firstFileHandle = 5;   // 0-4 are the standard devices
@@ -112,6 +115,10 @@ struct HostPath {
 // missing) or 3 (a directory on the way missing or not a directory). A missing last component
 // is not an error: exists is false and host names it as given.
 dos::Result resolvePath(const Dos& d, std::string_view name, HostPath& out);
+
+// C:\HP is there only to hold the home, C:\HP\KESTRA: the home is a directory and drive C's
+// root has no HP of its own. Such a C:\HP lists KESTRA alone and takes no files.
+bool hpHoldsOnlyTheHome(const Dos& d);
 
 // The part of a name before its first NUL.
 std::string_view untilNul(std::string_view name);

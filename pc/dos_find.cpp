@@ -63,6 +63,25 @@ void splitPattern(std::string_view pattern, std::string_view& directory, std::st
   names = pattern.substr(cut);
 }
 
+// C:\HP\KESTRA is found on the way to it as any directory is: HP in C:\ (when the drive has
+// none of its own) and KESTRA in C:\HP, in place of any KESTRA there, which the home hides.
+void listTheHome(const Dos& d, const HostPath& searched, std::string_view names,
+                 std::vector<FindData>& found) {
+  const std::string& home = d.config.kestraHome;
+  if (searched.drive != driveC || home.empty()) return;
+  const std::vector<std::string>& where = searched.dosComponents;
+  const char* entry = nullptr;
+  if (searched.atRoot && hpHoldsOnlyTheHome(d))
+    entry = "HP";
+  else if (where.size() == 1 && sameNameIgnoringCase(where[0], "HP"))
+    entry = "KESTRA";
+  if (entry == nullptr || !matchPattern(names, entry)) return;
+  struct stat st {};
+  if (::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::erase_if(found, [&](const FindData& f) { return sameNameIgnoringCase(f.name, entry); });
+  found.push_back(entryOf(entry, st));
+}
+
 }  // namespace
 
 uint8_t attributesOf(std::string_view dosName, uint32_t hostMode) {
@@ -117,6 +136,7 @@ Result dosFindFirst(Dos& d, std::string_view pattern, uint8_t attributes) {
     }
     ::closedir(dir);
   }
+  if (withDirectories) listTheHome(d, p, names, found);
   std::sort(found.begin(), found.end(), lessByName);
   if (withDirectories && !p.atRoot) {
     struct stat st {};

@@ -23,8 +23,6 @@ namespace {
 using dos::Result;
 namespace error = dos::error;
 
-constexpr uint8_t driveC = 2;
-
 // [PARTS] ----------------------------------------------------------------------------------------
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -278,6 +276,13 @@ bool dosNameOf(std::string_view hostName, std::string& dosName) {
 }
 
 // [RESOLVE] --------------------------------------------------------------------------------------
+bool hpHoldsOnlyTheHome(const Dos& d) {
+  if (d.config.kestraHome.empty() || !isHostDirectory(d.config.kestraHome)) return false;
+  const std::string& root = d.config.driveRoots[driveC];
+  std::string hostName;
+  return root.empty() || !isHostDirectory(root) || !findEntry(root, "HP", hostName);
+}
+
 Result resolvePath(const Dos& d, std::string_view name, HostPath& out) {
   out = HostPath{};
   name = untilNul(name);
@@ -291,6 +296,16 @@ Result resolvePath(const Dos& d, std::string_view name, HostPath& out) {
   std::string host;
   size_t first = 0;
   const std::string& home = d.config.kestraHome;
+  if (drive == driveC && parts.size() == 1 && sameNameIgnoringCase(parts[0], "HP") &&
+      hpHoldsOnlyTheHome(d)) {
+    // C:\HP holds the home and nothing else: a directory that takes no files of its own.
+    parts[0] = "HP";
+    out.host = joinHostPath(d.config.driveRoots[driveC], "HP");
+    out.exists = true;
+    out.isDirectory = true;
+    out.mode = S_IFDIR | 0555;
+    return {};
+  }
   if (drive == driveC && !home.empty() && parts.size() >= 2 &&
       sameNameIgnoringCase(parts[0], "HP") && sameNameIgnoringCase(parts[1], "KESTRA")) {
     parts[0] = "HP";

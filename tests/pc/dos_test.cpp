@@ -318,7 +318,7 @@ TEST_F(DosTree, FindPatternsMatchDosStyle) {
 TEST_F(DosTree, FindGivesDirectoriesOnlyWhenAskedAndDotsBelowTheRoot) {
   fs::create_directories(root / "alpha");
   EXPECT_EQ(find("*.*", pc::dos::attr::directory).front(), "alpha");   // no dots at a root
-  const std::vector<std::string> rootDirectories = {"alpha", "Sub"};
+  const std::vector<std::string> rootDirectories = {"alpha", "HP", "Sub"};   // HP: the home's
   std::vector<std::string> listed = find("*.*", 0x16);   // hidden and system asked, not given
   std::erase_if(listed, [&](const std::string& n) {
     return (pc::dosGetFileAttributes(dos, n).value & 0x10) == 0;
@@ -614,6 +614,48 @@ TEST_F(DosTree, KestraDirectoryIsTheHomeDirectory) {
   pc::initDos(dos, config);
   EXPECT_EQ(pc::dosOpen(dos, "C:\\HP\\KESTRA\\TAVO.PAR", 0).error, error::pathNotFound);
   EXPECT_FALSE(fs::exists(base / "absent"));
+}
+
+// A selector reaches the home as any directory: HP is listed in C:\, KESTRA in C:\HP. Where C:
+// has no HP, that C:\HP holds the home alone and takes no files; where it has one, its entries
+// stay, and its own KESTRA is the home.
+TEST_F(DosTree, TheHomeIsFoundOnTheWayToIt) {
+  const std::vector<std::string> onlyHome = {".", "..", "KESTRA"};
+  EXPECT_EQ(find("C:\\HP\\*.*", pc::dos::attr::directory), onlyHome);
+  EXPECT_EQ(find("C:\\H?\\*.*", pc::dos::attr::directory).size(), 0u);   // no pattern in a path
+  EXPECT_EQ(find("C:\\HP\\*.*", 0), std::vector<std::string>{});   // directories not asked
+  EXPECT_EQ(find("C:\\*.PAR", pc::dos::attr::directory), std::vector<std::string>{});
+  EXPECT_TRUE(pc::dosChangeDirectory(dos, "C:\\hp"));
+  EXPECT_EQ(currentDirectory(), "HP");
+  EXPECT_TRUE(pc::dosChangeDirectory(dos, "KESTRA"));
+  EXPECT_EQ(currentDirectory(), "HP\\KESTRA");
+  EXPECT_TRUE(pc::dosChangeDirectory(dos, ".."));
+  EXPECT_EQ(currentDirectory(), "HP");
+  EXPECT_EQ(pc::dosCreate(dos, "C:\\HP\\NEW.TXT", 0).error, error::pathNotFound);
+  EXPECT_EQ(pc::dosCreate(dos, "C:\\HP", 0).error, error::accessDenied);
+  EXPECT_EQ(pc::dosOpen(dos, "C:\\HP", 0).error, error::accessDenied);
+  EXPECT_EQ(pc::dosDelete(dos, "C:\\HP").error, error::accessDenied);
+  EXPECT_EQ(pc::dosRename(dos, "C:\\notes.txt", "C:\\HP").error, error::accessDenied);
+  EXPECT_EQ(pc::dosGetFileAttributes(dos, "C:\\HP").value & 0x10, 0x10);
+  EXPECT_FALSE(fs::exists(root / "HP"));
+  EXPECT_TRUE(fs::exists(root / "notes.txt"));
+
+  fs::create_directories(root / "hp" / "kestra");
+  writeHostFile(root / "hp" / "kestra" / "HIDDEN.TXT", "x");
+  writeHostFile(root / "hp" / "own.txt", "own");
+  const std::vector<std::string> ownHp = {".", "..", "KESTRA", "own.txt"};
+  EXPECT_EQ(find("C:\\HP\\*.*", pc::dos::attr::directory), ownHp);
+  const std::vector<std::string> inRoot = find("C:\\H*.*", pc::dos::attr::directory);
+  EXPECT_EQ(inRoot, std::vector<std::string>{"hp"});   // the drive's own, once
+  EXPECT_EQ(readDos("C:\\HP\\OWN.TXT"), "own");
+  EXPECT_EQ(find("C:\\HP\\KESTRA\\*.TXT", 0), std::vector<std::string>{});   // the home's files
+
+  // Without a home directory there is no way to it either.
+  fs::remove_all(root / "hp");
+  config.kestraHome = (base / "absent").string();
+  pc::initDos(dos, config);
+  EXPECT_EQ(find("C:\\H*.*", pc::dos::attr::directory), std::vector<std::string>{});
+  EXPECT_EQ(pc::dosChangeDirectory(dos, "C:\\HP").error, error::pathNotFound);
 }
 
 TEST_F(DosTree, StartsInTheDeepestMappedDirectoryHoldingTheHostDirectory) {
