@@ -3,6 +3,7 @@
 
 #include "fontedit/font_editor.h"
 #include "host/command_line.h"
+#include "host/default_home.h"
 #include "host/run.h"
 #include "pc/dos.h"
 
@@ -28,10 +29,13 @@ constexpr host::ProgramText programText{
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const pc::DosConfig config = pc::dosConfigFromEnvironment();
   std::string startFont;
-  const int answered =
-      host::answerCommandLine(argc, argv, programText, pc::dosConfigFromEnvironment(), startFont);
+  const int answered = host::answerCommandLine(argc, argv, programText, config, startFont);
   if (answered >= 0) return answered;
+  // A user's first program may be this one: C:\HP\KESTRA gets the bundled fonts, as tavo
+  // gives it, so that they are there to open.
+  (void)host::prepareKestraHome(config.kestraHome);
   fontedit::setStartFont(startFont);
   return host::runProgram(fontedit::startFontEditor, "fontedit");
 }

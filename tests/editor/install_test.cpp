@@ -32,12 +32,14 @@ class InstallTest : public ::testing::Test {
 
   static std::string prefix() { return tree->file("moved"); }
 
-  testsupport::ProgramRun runInstalled(const std::string& home, std::string_view script) {
+  testsupport::ProgramRun runInstalled(const std::string& home, std::string_view script,
+                                       const std::string& program = "tavo") {
     testsupport::ProgramOptions options;
     options.environment = {{"TAVO_HOME", home}, {"TAVO_DRIVE_C", tree->path()}};
     options.unset = {"TAVO_DEFAULTS"};   // the installed defaults, not the script host's none
     options.workingDirectory = tree->path();
-    return testsupport::runProgram(prefix() + "/bin/tavo", script, options);
+    options.snapshotDirectory = tree->path();
+    return testsupport::runProgram(prefix() + "/bin/" + program, script, options);
   }
 
   static inline std::unique_ptr<testsupport::TempDir> tree;
@@ -53,6 +55,21 @@ TEST_F(InstallTest, AMovedInstallSeedsAFirstHomeFromItsOwnDefaults) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(home) / name)) << name;
   }
   EXPECT_EQ(tree->read("users/first/tavo/TAVO.PAR"), tree->read("moved/share/tavo/TAVO.PAR"));
+}
+
+// Started first, from the desktop's directory, the font editor seeds the home too, and its
+// selector, which takes no typed names, reaches the fonts: C:\ lists HP, and C:\HP KESTRA.
+TEST_F(InstallTest, TheFontEditorStartedFirstFindsTheBundledFonts) {
+  const std::string home = tree->file("users/fonts/tavo");
+  const testsupport::ProgramRun run = runInstalled(
+      home, "\"l\" <Tab> <Tab> <Tab> <Enter> <Down> <Down> <Enter> <snap fonts> <Esc> <Esc> \"o\"",
+      "fontedit");
+  ASSERT_EQ(run.exitStatus, 0) << run.stdoutText << run.stderrText;
+  EXPECT_TRUE(fs::is_regular_file(fs::path(home) / "HPFONT8.GRB"));
+  const std::string screen = tree->read("fonts.txt");
+  EXPECT_NE(screen.find("C:\\HP\\KESTRA"), std::string::npos) << screen;
+  for (const char* font : {"HPFONT6.GRB", "HPFONT7.GRB", "HPFONT8.GRB"})
+    EXPECT_NE(screen.find(font), std::string::npos) << font << "\n" << screen;
 }
 
 TEST_F(InstallTest, AHomeWithoutParametersFailsSayingWhereItLookedAndHowToMendIt) {
