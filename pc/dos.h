@@ -116,8 +116,8 @@ struct HostPath {
 // is not an error: exists is false and host names it as given.
 dos::Result resolvePath(const Dos& d, std::string_view name, HostPath& out);
 
-// C:\HP is there only to hold the home, C:\HP\KESTRA: the home is a directory and drive C's
-// root has no HP of its own. Such a C:\HP lists KESTRA alone and takes no files.
+// C:\HP is there only to hold the home, C:\HP\KESTRA: the home is a directory, and drive C is
+// mapped and has no HP of its own. Such a C:\HP lists KESTRA alone and takes no files.
 bool hpHoldsOnlyTheHome(const Dos& d);
 
 // The part of a name before its first NUL.

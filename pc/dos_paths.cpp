@@ -280,7 +280,7 @@ bool hpHoldsOnlyTheHome(const Dos& d) {
   if (d.config.kestraHome.empty() || !isHostDirectory(d.config.kestraHome)) return false;
   const std::string& root = d.config.driveRoots[driveC];
   std::string hostName;
-  return root.empty() || !isHostDirectory(root) || !findEntry(root, "HP", hostName);
+  return !root.empty() && isHostDirectory(root) && !findEntry(root, "HP", hostName);
 }
 
 Result resolvePath(const Dos& d, std::string_view name, HostPath& out) {

@@ -650,8 +650,16 @@ TEST_F(DosTree, TheHomeIsFoundOnTheWayToIt) {
   EXPECT_EQ(readDos("C:\\HP\\OWN.TXT"), "own");
   EXPECT_EQ(find("C:\\HP\\KESTRA\\*.TXT", 0), std::vector<std::string>{});   // the home's files
 
-  // Without a home directory there is no way to it either.
+  // With C: unmapped the home stays where it is, and there is no C:\HP to rename or open.
   fs::remove_all(root / "hp");
+  config.driveRoots[2].clear();
+  pc::initDos(dos, config);
+  EXPECT_EQ(readDos("C:\\HP\\KESTRA\\TAVO.PAR"), "params");
+  EXPECT_EQ(pc::dosChangeDirectory(dos, "C:\\HP").error, error::notReady);
+  EXPECT_EQ(pc::dosRename(dos, "C:\\HP", "C:\\X").error, error::notReady);
+
+  // Without a home directory there is no way to it either.
+  config.driveRoots[2] = root.string();
   config.kestraHome = (base / "absent").string();
   pc::initDos(dos, config);
   EXPECT_EQ(find("C:\\H*.*", pc::dos::attr::directory), std::vector<std::string>{});
